@@ -5,12 +5,7 @@ using namespace charart::gdiplus;
 namespace Gdiplus::DllExports {
 
 GpStatus GdipCreateSolidFill(ARGB color, GpSolidFill** brush) {
-    if (!IsStarted())
-        return GdiplusNotInitialized;
-    if (!brush)
-        return InvalidParameter;
-    *brush = nullptr;
-    return Register(std::make_shared<SolidFill>(color), brush);
+    return CreateObject(brush, [&]() -> Made { return std::make_unique<SolidFill>(color); });
 }
 
 GpStatus GdipSetSolidFillColor(GpSolidFill* brush, ARGB color) {
@@ -42,14 +37,11 @@ GpStatus GdipCloneBrush(GpBrush* brush, GpBrush** cloneBrush) {
     return WithObject<Brush>(brush, [&](Brush& found) {
         if (!cloneBrush)
             return InvalidParameter;
-        *cloneBrush = nullptr;
         return Register(found.Clone(), cloneBrush);
     });
 }
 
 GpStatus GdipDeleteBrush(GpBrush* brush) {
-    if (!IsStarted())
-        return GdiplusNotInitialized;
     return Delete<Brush>(brush);
 }
 

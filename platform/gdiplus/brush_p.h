@@ -1,7 +1,6 @@
 // Brushes: the kinds that GpBrush handles name.
 #pragma once
 
-#include <atomic>
 #include <memory>
 
 #include "platform/gdiplus/objects_p.h"
@@ -10,22 +9,28 @@ namespace charart::gdiplus {
 
 class Brush : public Object {
 public:
+    static constexpr bool Accepts(Kind kind) {
+        return kind >= Kind::SolidFill && kind <= Kind::LinearGradient;
+    }
     virtual Gdiplus::BrushType Type() const = 0;
-    virtual std::shared_ptr<Brush> Clone() const = 0;
+    virtual std::unique_ptr<Brush> Clone() const = 0;
 };
 
 class SolidFill final : public Brush {
 public:
+    static constexpr Kind kKind = Kind::SolidFill;
     explicit SolidFill(Gdiplus::ARGB color) : color_(color) {}
 
+    Kind GetKind() const override { return kKind; }
     Gdiplus::BrushType Type() const override { return Gdiplus::BrushTypeSolidColor; }
-    std::shared_ptr<Brush> Clone() const override { return std::make_shared<SolidFill>(Color()); }
+    std::unique_ptr<Brush> Clone() const override { return std::make_unique<SolidFill>(color_); }
 
-    Gdiplus::ARGB Color() const { return color_.load(std::memory_order_relaxed); }
-    void SetColor(Gdiplus::ARGB color) { color_.store(color, std::memory_order_relaxed); }
+    Gdiplus::ARGB Color() const { return color_; }
+    void SetColor(Gdiplus::ARGB color) { color_ = color; }
 
 private:
-    std::atomic<Gdiplus::ARGB> color_;
+    // Read and written only while a call holds the brush alone, or shared among readers.
+    Gdiplus::ARGB color_;
 };
 
 }  // namespace charart::gdiplus

@@ -3,9 +3,9 @@
 namespace charart::gdiplus {
 
 ObjectTable& Objects() {
-    // Never destroyed: objects still alive when the process exits are simply left behind, so
+    // Closed until the first GdiplusStartup. Never destroyed: objects still alive when the process exits are simply left behind, so
     // no destructor runs against a library that static destruction has already torn down.
-    static ObjectTable* table = new ObjectTable;
+    static ObjectTable* table = new ObjectTable(/*open=*/false);
     return *table;
 }
 

@@ -2,7 +2,6 @@
 // and GDI+ stays up until each of them has been shut down. Nothing here needs a background
 // thread, so the notification hooks that a caller asks for do nothing.
 
-#include <atomic>
 #include <mutex>
 #include <set>
 #include <vector>
@@ -19,7 +18,6 @@ std::set<ULONG_PTR> g_openTokens;
 // Tokens are never reused, so shutting down a token twice stays harmless even after another
 // session has started. They fit in 32 bits for callers that keep them there.
 uint32_t g_lastToken = 0;
-std::atomic<bool> g_started{false};
 
 Status HookNotification(ULONG_PTR* token) {
     if (!token)
@@ -31,10 +29,6 @@ Status HookNotification(ULONG_PTR* token) {
 void UnhookNotification(ULONG_PTR) {}
 
 }  // namespace
-
-bool IsStarted() {
-    return g_started.load(std::memory_order_acquire);
-}
 
 }  // namespace charart::gdiplus
 
@@ -59,25 +53,35 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input,
         output->NotificationUnhook = nullptr;
     }
 
-    std::lock_guard lock(g_sessionMutex);
-    do {
-        ++g_lastToken;
-    } while (g_lastToken == 0 || g_openTokens.count(g_lastToken));
-    g_openTokens.insert(g_lastToken);
-    *token = g_lastToken;
-    g_started.store(true, std::memory_order_release);
-    return Ok;
+    return Guarded([&] {
+        std::lock_guard lock(g_sessionMutex);
+        do {
+            ++g_lastToken;
+        } while (g_lastToken == 0 || g_openTokens.count(g_lastToken));
+        g_openTokens.insert(g_lastToken);
+        *token = g_lastToken;
+        Objects().Open();
+        return Ok;
+    });
 }
 
-void GdiplusShutdown(ULONG_PTR token) {
-    std::vector<std::shared_ptr<Object>> leftovers;
+void GdiplusShutdown(ULONG_PTR token) noexcept {
+    std::vector<std::unique_ptr<Object>> leftovers;
     {
         std::lock_guard lock(g_sessionMutex);
-        if (!g_openTokens.erase(token) || !g_openTokens.empty())
+        if (!g_openTokens.count(token) || g_openTokens.size() > 1) {
+            g_openTokens.erase(token);
             return;
-        g_started.store(false, std::memory_order_release);
-        // Emptied under the session lock, so a session starting meanwhile keeps its objects.
-        leftovers = Objects().Clear();
+        }
+        // Closing the table and emptying it is one step against every insertion, so no object
+        // made meanwhile outlives the session. Emptied under the session lock, so a session
+        // starting meanwhile keeps its objects.
+        try {
+            leftovers = Objects().Close();
+        } catch (const std::bad_alloc&) {
+            return;  // the session stays open; a later shutdown can end it
+        }
+        g_openTokens.erase(token);
     }
     // The last session is over: the objects it left alive are destroyed here, outside any lock.
 }

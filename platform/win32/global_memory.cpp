@@ -65,13 +65,26 @@ HandleTable<Block>& Blocks() {
     return *table;
 }
 
-std::shared_ptr<Block> Find(HGLOBAL handle) {
-    return Blocks().Find(HandleNumber(handle));
+// The block a handle names, held for the length of a call (each call then takes the block's
+// own mutex); empty when the handle names none.
+class BlockRef {
+public:
+    explicit BlockRef(HGLOBAL handle)
+        : lease_(Blocks().Acquire(HandleNumber(handle), Access::Shared)) {}
+    explicit operator bool() const { return static_cast<bool>(lease_); }
+    Block* operator->() const { return lease_.Get(); }
+
+private:
+    HandleTable<Block>::Lease lease_;
+};
+
+BlockRef Find(HGLOBAL handle) {
+    return BlockRef(handle);
 }
 
-// The block a public call names, or null with ERROR_INVALID_HANDLE.
-std::shared_ptr<Block> FindOrFail(HGLOBAL handle) {
-    std::shared_ptr<Block> block = Find(handle);
+// The block a public call names, or an empty reference with ERROR_INVALID_HANDLE.
+BlockRef FindOrFail(HGLOBAL handle) {
+    BlockRef block(handle);
     if (!block)
         SetLastError(ERROR_INVALID_HANDLE);
     return block;
@@ -80,7 +93,7 @@ std::shared_ptr<Block> FindOrFail(HGLOBAL handle) {
 }  // namespace
 
 BlockStatus GlobalBlockSize(HGLOBAL handle, uint64_t* size) {
-    std::shared_ptr<Block> block = Find(handle);
+    BlockRef block = Find(handle);
     if (!block)
         return BlockStatus::BadHandle;
     std::lock_guard lock(block->mutex);
@@ -91,7 +104,7 @@ BlockStatus GlobalBlockSize(HGLOBAL handle, uint64_t* size) {
 BlockStatus ReadGlobalBlock(HGLOBAL handle, uint64_t offset, void* dest, size_t count,
                             size_t* copied) {
     *copied = 0;
-    std::shared_ptr<Block> block = Find(handle);
+    BlockRef block = Find(handle);
     if (!block)
         return BlockStatus::BadHandle;
     std::lock_guard lock(block->mutex);
@@ -104,7 +117,7 @@ BlockStatus ReadGlobalBlock(HGLOBAL handle, uint64_t offset, void* dest, size_t 
 }
 
 BlockStatus WriteGlobalBlock(HGLOBAL handle, uint64_t offset, const void* src, size_t count) {
-    std::shared_ptr<Block> block = Find(handle);
+    BlockRef block = Find(handle);
     if (!block)
         return BlockStatus::BadHandle;
     if (count == 0)
@@ -124,7 +137,7 @@ BlockStatus WriteGlobalBlock(HGLOBAL handle, uint64_t offset, const void* src, s
 }
 
 BlockStatus ResizeGlobalBlock(HGLOBAL handle, uint64_t size) {
-    std::shared_ptr<Block> block = Find(handle);
+    BlockRef block = Find(handle);
     if (!block)
         return BlockStatus::BadHandle;
     std::lock_guard lock(block->mutex);
@@ -137,9 +150,13 @@ BlockStatus ResizeGlobalBlock(HGLOBAL handle, uint64_t size) {
 
 }  // namespace charart::platform
 
+using charart::platform::Access;
 using charart::platform::Block;
+using charart::platform::BlockRef;
+using charart::platform::LeaseError;
 using charart::platform::Blocks;
 using charart::platform::FindOrFail;
+using charart::platform::HandleTable;
 using charart::platform::HandleNumber;
 using charart::platform::ToOpaque;
 
@@ -150,9 +167,9 @@ extern "C" HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
     }
     uint32_t number = 0;
     try {
-        auto block = std::make_shared<Block>();
+        auto block = std::make_unique<Block>();
         if (block->Resize(dwBytes, false))
-            number = Blocks().Insert(std::move(block));
+            number = Blocks().Insert(block).handle;
     } catch (const std::bad_alloc&) {
         number = 0;
     }
@@ -164,7 +181,7 @@ extern "C" HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes) {
 }
 
 extern "C" LPVOID GlobalLock(HGLOBAL hMem) {
-    std::shared_ptr<Block> block = FindOrFail(hMem);
+    BlockRef block = FindOrFail(hMem);
     if (!block)
         return nullptr;
     std::lock_guard lock(block->mutex);
@@ -179,7 +196,7 @@ extern "C" LPVOID GlobalLock(HGLOBAL hMem) {
 }
 
 extern "C" BOOL GlobalUnlock(HGLOBAL hMem) {
-    std::shared_ptr<Block> block = FindOrFail(hMem);
+    BlockRef block = FindOrFail(hMem);
     if (!block)
         return FALSE;
     std::lock_guard lock(block->mutex);
@@ -194,7 +211,7 @@ extern "C" BOOL GlobalUnlock(HGLOBAL hMem) {
 }
 
 extern "C" SIZE_T GlobalSize(HGLOBAL hMem) {
-    std::shared_ptr<Block> block = FindOrFail(hMem);
+    BlockRef block = FindOrFail(hMem);
     if (!block)
         return 0;
     std::lock_guard lock(block->mutex);
@@ -208,7 +225,7 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return nullptr;
     }
-    std::shared_ptr<Block> block = FindOrFail(hMem);
+    BlockRef block = FindOrFail(hMem);
     if (!block)
         return nullptr;
     std::lock_guard lock(block->mutex);
@@ -229,9 +246,11 @@ extern "C" HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags) {
 extern "C" HGLOBAL GlobalFree(HGLOBAL hMem) {
     if (!hMem)
         return nullptr;
-    if (!Blocks().Remove(HandleNumber(hMem))) {
-        SetLastError(ERROR_INVALID_HANDLE);
+    auto lease = Blocks().Acquire(HandleNumber(hMem), Access::Exclusive);
+    if (!lease) {
+        SetLastError(lease.Error() == LeaseError::Busy ? ERROR_BUSY : ERROR_INVALID_HANDLE);
         return hMem;
     }
+    Blocks().Remove(lease);
     return nullptr;
 }

@@ -1,81 +1,194 @@
-// A thread-safe table that names objects by 32-bit numbers. A number carries the slot's
-// generation, so once an object is removed its number (and any number never handed out) finds
-// nothing: a stale or forged handle is an error for the caller, never a dangling pointer.
+// A thread-safe table that names objects by 32-bit numbers.
+//
+// A number is a slot index and the slot's generation. Once an object is removed its number, and
+// any number never handed out, finds nothing. A slot whose generation is used up is retired for
+// good, so no number is ever handed out twice: over a process's life the table names at most
+// kMaxSlots × kMaxGeneration ≈ 4.29 × 10^9 objects, of which up to kMaxSlots live at once; past
+// that, Insert answers Full.
+//
+// Looking an object up takes no lock. A caller leases the object, shared or exclusive, with one
+// atomic operation on the slot's state word; the lease keeps the object alive and is given back
+// with one more. A lease that collides with another (an exclusive one with any, a shared one
+// with an exclusive one) is refused as Busy, never waited for. Inserting, removing and closing
+// take the table's mutex.
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
+#include <utility>
 #include <vector>
 
 namespace charart::platform {
 
+enum class Access { Shared, Exclusive };
+
+enum class LeaseError {
+    None,
+    NotFound,  // null, removed, stale, forged or of another kind
+    Busy,      // leased by someone else in a way that excludes this lease
+};
+
+enum class InsertError {
+    None,
+    Closed,  // the table is closed: nothing may be added until it opens again
+    Full,    // every number has been used
+};
+
 template <class T>
 class HandleTable {
+    struct Slot;
+
 public:
-    // Low bits: slot index (slot 0 is never used, so no handle is 0). High bits: generation.
-    static constexpr uint32_t kIndexBits = 22;
+    static constexpr uint32_t kIndexBits = 20;
     static constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
+    static constexpr uint32_t kMaxSlots = kIndexMask;  // slot 0 is never used: no handle is 0
     static constexpr uint32_t kMaxGeneration = (1u << (32 - kIndexBits)) - 1;
 
-    // The new object's handle, or 0 when every slot is taken.
-    uint32_t Insert(std::shared_ptr<T> object) {
-        std::lock_guard lock(mutex_);
-        uint32_t index;
-        if (!free_.empty()) {
-            index = free_.front();
-            free_.pop_front();
-        } else {
-            if (slots_.size() > kIndexMask)
-                return 0;
-            if (slots_.empty())
-                slots_.emplace_back();  // slot 0 stays empty
-            index = static_cast<uint32_t>(slots_.size());
-            slots_.emplace_back();
-        }
-        Slot& slot = slots_[index];
-        slot.generation = slot.generation % kMaxGeneration + 1;
-        slot.object = std::move(object);
-        ++live_;
-        return slot.generation << kIndexBits | index;
-    }
-
-    std::shared_ptr<T> Find(uint32_t handle) const {
-        std::lock_guard lock(mutex_);
-        const Slot* slot = SlotOf(handle);
-        return slot ? slot->object : nullptr;
-    }
-
-    // Takes the object out of the table and hands it back, so that the caller destroys it
-    // outside the table's lock. Null when the handle names nothing.
-    std::shared_ptr<T> Remove(uint32_t handle) {
-        std::lock_guard lock(mutex_);
-        Slot* slot = const_cast<Slot*>(SlotOf(handle));
-        if (!slot)
-            return nullptr;
-        std::shared_ptr<T> object = std::move(slot->object);
-        slot->object.reset();
-        // Reused slots are taken oldest-freed first, which keeps a stale handle from meeting
-        // its slot's next generation for as long as possible.
-        free_.push_back(handle & kIndexMask);
-        --live_;
-        return object;
-    }
-
-    // Empties the table; the objects go back to the caller to be destroyed outside the lock.
-    std::vector<std::shared_ptr<T>> Clear() {
-        std::lock_guard lock(mutex_);
-        std::vector<std::shared_ptr<T>> objects;
-        objects.reserve(live_);
-        for (uint32_t index = 1; index < slots_.size(); ++index) {
-            if (slots_[index].object) {
-                objects.push_back(std::move(slots_[index].object));
-                slots_[index].object.reset();
-                free_.push_back(index);
+    // An object leased from the table, given back when the lease ends.
+    class Lease {
+    public:
+        Lease() = default;
+        explicit Lease(LeaseError error) : error_(error) {}
+        Lease(Lease&& other) noexcept { *this = std::move(other); }
+        Lease& operator=(Lease&& other) noexcept {
+            if (this != &other) {
+                Release();
+                table_ = std::exchange(other.table_, nullptr);
+                slot_ = std::exchange(other.slot_, nullptr);
+                access_ = other.access_;
+                error_ = other.error_;
             }
+            return *this;
         }
-        live_ = 0;
+        ~Lease() { Release(); }
+
+        explicit operator bool() const { return slot_ != nullptr; }
+        LeaseError Error() const { return error_; }
+        T* Get() const { return slot_ ? slot_->object : nullptr; }
+        uint16_t Kind() const { return slot_->kind; }
+
+    private:
+        friend class HandleTable;
+        Lease(HandleTable* table, Slot* slot, Access access)
+            : table_(table), slot_(slot), access_(access) {}
+
+        void Release() {
+            if (slot_)
+                table_->GiveBack(*std::exchange(slot_, nullptr), access_);
+        }
+
+        HandleTable* table_ = nullptr;
+        Slot* slot_ = nullptr;
+        Access access_ = Access::Shared;
+        LeaseError error_ = LeaseError::NotFound;
+    };
+
+    struct Inserted {
+        uint32_t handle = 0;
+        InsertError error = InsertError::None;
+    };
+
+    explicit HandleTable(bool open = true) : open_(open) {}
+    HandleTable(const HandleTable&) = delete;
+    HandleTable& operator=(const HandleTable&) = delete;
+    ~HandleTable() {
+        for (auto& chunk : chunks_) {
+            Chunk* c = chunk.load(std::memory_order_relaxed);
+            if (!c)
+                continue;
+            for (Slot& slot : c->slots)
+                delete slot.object;
+            delete c;
+        }
+    }
+
+    bool IsOpen() const { return open_.load(std::memory_order_acquire); }
+
+    // Lets Insert add objects again after Close.
+    void Open() {
+        std::lock_guard lock(mutex_);
+        open_.store(true, std::memory_order_release);
+    }
+
+    // Names the object. The object is the table's only if the insertion succeeds; otherwise it
+    // stays with the caller. Under the mutex that Close takes, so no object slips in after a
+    // Close has emptied the table.
+    Inserted Insert(std::unique_ptr<T>& object, uint16_t kind = 0) {
+        std::lock_guard lock(mutex_);
+        if (!open_.load(std::memory_order_relaxed))
+            return {0, InsertError::Closed};
+        const uint32_t index = TakeFreeSlot();
+        if (index == 0)
+            return {0, InsertError::Full};
+        Slot& slot = SlotAt(index);
+        const uint64_t generation = Generation(slot.state.load(std::memory_order_relaxed)) + 1;
+        slot.object = object.release();
+        slot.kind = kind;
+        slot.state.store(generation << 32 | kLive, std::memory_order_release);
+        ++live_;
+        return {static_cast<uint32_t>(generation) << kIndexBits | index, InsertError::None};
+    }
+
+    // Leases the object that handle names, if accepts(kind) holds for it.
+    template <class Accepts>
+    Lease Acquire(uint32_t handle, Access access, Accepts&& accepts) {
+        Slot* slot = Lookup(handle);
+        if (!slot)
+            return Lease(LeaseError::NotFound);
+        const uint64_t generation = handle >> kIndexBits;
+        uint64_t state = slot->state.load(std::memory_order_acquire);
+        for (;;) {
+            if (Generation(state) != generation || !(state & kLive))
+                return Lease(LeaseError::NotFound);
+            uint64_t wanted;
+            if (access == Access::Exclusive) {
+                if (state & (kExclusive | kSharedMask))
+                    return Lease(LeaseError::Busy);
+                wanted = state | kExclusive;
+            } else {
+                if ((state & kExclusive) || (state & kSharedMask) == kSharedMask)
+                    return Lease(LeaseError::Busy);
+                wanted = state + 1;
+            }
+            if (slot->state.compare_exchange_weak(state, wanted, std::memory_order_acquire,
+                                                  std::memory_order_acquire))
+                break;
+        }
+        Lease lease(this, slot, access);
+        if (!accepts(slot->kind))
+            return Lease(LeaseError::NotFound);  // the lease above is given back here
+        return lease;
+    }
+
+    Lease Acquire(uint32_t handle, Access access) {
+        return Acquire(handle, access, [](uint16_t) { return true; });
+    }
+
+    // Takes the object out of the table and hands it to the caller to destroy outside any lock.
+    // The lease must be exclusive; it is spent.
+    std::unique_ptr<T> Remove(Lease& lease) {
+        Slot& slot = *std::exchange(lease.slot_, nullptr);
+        std::lock_guard lock(mutex_);
+        return TakeOut(slot, slot.state.load(std::memory_order_relaxed));
+    }
+
+    // Closes the table and empties it. The objects come back to be destroyed outside the lock;
+    // one that is leased at this moment is destroyed by whoever gives the last lease back.
+    std::vector<std::unique_ptr<T>> Close() {
+        std::vector<std::unique_ptr<T>> objects;
+        std::lock_guard lock(mutex_);
+        open_.store(false, std::memory_order_release);
+        objects.reserve(live_);  // may throw: nothing has changed yet
+        for (uint32_t index = 1; index < next_; ++index) {
+            Slot& slot = SlotAt(index);
+            const uint64_t state = slot.state.fetch_and(~kLive, std::memory_order_acq_rel);
+            if ((state & kLive) && !(state & kLeased))
+                objects.push_back(TakeOut(slot, state & ~kLive));
+        }
         return objects;
     }
 
@@ -85,24 +198,106 @@ public:
     }
 
 private:
-    struct Slot {
-        std::shared_ptr<T> object;
-        uint32_t generation = 0;
+    // The state word: generation in the high half, then the live and exclusive bits and the
+    // count of shared leases.
+    static constexpr uint64_t kLive = 1ull << 31;
+    static constexpr uint64_t kExclusive = 1ull << 30;
+    static constexpr uint64_t kSharedMask = kExclusive - 1;
+    static constexpr uint64_t kLeased = kExclusive | kSharedMask;
+
+    // Slots sit in chunks that are never moved or freed while the table lives, each on a cache
+    // line of its own so that threads working on different objects do not slow each other.
+    struct alignas(64) Slot {
+        std::atomic<uint64_t> state{0};
+        T* object = nullptr;
+        uint32_t index = 0;
+        uint32_t nextFree = 0;
+        uint16_t kind = 0;
+    };
+    static constexpr uint32_t kChunkBits = 10;
+    static constexpr uint32_t kChunkSize = 1u << kChunkBits;
+    struct Chunk {
+        std::array<Slot, kChunkSize> slots;
     };
 
-    const Slot* SlotOf(uint32_t handle) const {
-        uint32_t index = handle & kIndexMask;
-        if (index == 0 || index >= slots_.size())
+    static uint64_t Generation(uint64_t state) { return state >> 32; }
+
+    Slot& SlotAt(uint32_t index) {
+        return chunks_[index >> kChunkBits].load(std::memory_order_acquire)
+            ->slots[index & (kChunkSize - 1)];
+    }
+
+    Slot* Lookup(uint32_t handle) {
+        const uint32_t index = handle & kIndexMask;
+        if (index == 0)
             return nullptr;
-        const Slot& slot = slots_[index];
-        if (!slot.object || slot.generation != handle >> kIndexBits)
-            return nullptr;
-        return &slot;
+        Chunk* chunk = chunks_[index >> kChunkBits].load(std::memory_order_acquire);
+        return chunk ? &chunk->slots[index & (kChunkSize - 1)] : nullptr;
+    }
+
+    void GiveBack(Slot& slot, Access access) {
+        const uint64_t state =
+            access == Access::Exclusive
+                ? slot.state.fetch_and(~kExclusive, std::memory_order_release) & ~kExclusive
+                : slot.state.fetch_sub(1, std::memory_order_release) - 1;
+        if (!(state & kLive) && !(state & kLeased)) {
+            // The table was closed while this lease was out: the object is ours to destroy.
+            std::unique_ptr<T> object;
+            {
+                std::lock_guard lock(mutex_);
+                object = TakeOut(slot, state);
+            }
+        }
+    }
+
+    // Empties a slot that nobody leases and puts it back for reuse, unless its generation is
+    // used up. Under the mutex; allocates nothing, so it cannot fail half-way.
+    std::unique_ptr<T> TakeOut(Slot& slot, uint64_t state) {
+        std::unique_ptr<T> object(std::exchange(slot.object, nullptr));
+        slot.state.store(state & ~(kLive | kLeased), std::memory_order_release);
+        --live_;
+        if (Generation(state) < kMaxGeneration)
+            PushFree(slot.index);
+        return object;
+    }
+
+    // Freed slots are taken oldest first, which spreads the generations of a busy table.
+    void PushFree(uint32_t index) {
+        SlotAt(index).nextFree = 0;
+        if (freeTail_)
+            SlotAt(freeTail_).nextFree = index;
+        else
+            freeHead_ = index;
+        freeTail_ = index;
+    }
+
+    uint32_t TakeFreeSlot() {
+        if (freeHead_) {
+            const uint32_t index = freeHead_;
+            freeHead_ = SlotAt(index).nextFree;
+            if (!freeHead_)
+                freeTail_ = 0;
+            return index;
+        }
+        if (next_ > kMaxSlots)
+            return 0;
+        auto& chunk = chunks_[next_ >> kChunkBits];
+        if (!chunk.load(std::memory_order_relaxed)) {
+            Chunk* fresh = new (std::nothrow) Chunk;
+            if (!fresh)
+                return 0;
+            chunk.store(fresh, std::memory_order_release);
+        }
+        SlotAt(next_).index = next_;
+        return next_++;
     }
 
     mutable std::mutex mutex_;
-    std::vector<Slot> slots_;
-    std::deque<uint32_t> free_;
+    std::atomic<bool> open_;
+    std::array<std::atomic<Chunk*>, (kMaxSlots >> kChunkBits) + 1> chunks_{};
+    uint32_t next_ = 1;  // the first slot never handed out
+    uint32_t freeHead_ = 0;
+    uint32_t freeTail_ = 0;
     size_t live_ = 0;
 };
 

@@ -208,7 +208,7 @@ private slots:
     // however many clicks came before, and leaves any other session open.
     void closingEndsOnlyItsOwnSessionOnce() {
         ULONG_PTR otherToken = 0;
-        Gdiplus::GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
+        Gdiplus::GdiplusStartupInput input;
         QCOMPARE(Gdiplus::GdiplusStartup(&otherToken, &input, nullptr), Gdiplus::Ok);
 
         auto w = std::make_unique<MainWindow>();

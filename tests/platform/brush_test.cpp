@@ -12,7 +12,7 @@ namespace {
 class SolidFillTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
+        GdiplusStartupInput input;
         ASSERT_EQ(GdiplusStartup(&token_, &input, nullptr), Ok);
     }
     void TearDown() override { GdiplusShutdown(token_); }

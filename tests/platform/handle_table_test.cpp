@@ -1,81 +1,178 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <memory>
 #include <set>
 #include <thread>
 #include <vector>
 
 #include "platform/win32/handle_table_p.h"
 
+using charart::platform::Access;
 using charart::platform::HandleTable;
+using charart::platform::InsertError;
+using charart::platform::LeaseError;
 
 namespace {
 
 struct Tracked {
-    explicit Tracked(int* destroyed) : destroyed(destroyed) {}
+    explicit Tracked(std::atomic<int>* destroyed, int value = 0)
+        : destroyed(destroyed), value(value) {}
     ~Tracked() { ++*destroyed; }
-    int* destroyed;
+    std::atomic<int>* destroyed;
+    int value;
 };
 
-TEST(HandleTable, HandlesAreNonZeroUniqueAndFindTheirObject) {
-    HandleTable<int> table;
+using Table = HandleTable<Tracked>;
+
+uint32_t Add(Table& table, std::atomic<int>* destroyed, int value = 0) {
+    auto object = std::make_unique<Tracked>(destroyed, value);
+    return table.Insert(object).handle;
+}
+
+bool Names(Table& table, uint32_t handle) {
+    return static_cast<bool>(table.Acquire(handle, Access::Shared));
+}
+
+void Free(Table& table, uint32_t handle) {
+    auto lease = table.Acquire(handle, Access::Exclusive);
+    ASSERT_TRUE(lease);
+    table.Remove(lease);
+}
+
+TEST(HandleTable, HandlesAreNonZeroUniqueAndLeaseTheirObject) {
+    std::atomic<int> destroyed = 0;
+    Table table;
     std::set<uint32_t> seen;
     for (int i = 0; i < 100; ++i) {
-        const uint32_t h = table.Insert(std::make_shared<int>(i));
+        const uint32_t h = Add(table, &destroyed, i);
         ASSERT_NE(h, 0u);
         EXPECT_TRUE(seen.insert(h).second);
-        EXPECT_EQ(*table.Find(h), i);
+        EXPECT_EQ(table.Acquire(h, Access::Shared).Get()->value, i);
     }
     EXPECT_EQ(table.Size(), 100u);
+    EXPECT_EQ(destroyed, 0);
 }
 
 TEST(HandleTable, RemovedStaleAndForgedHandlesFindNothing) {
-    HandleTable<int> table;
-    const uint32_t h = table.Insert(std::make_shared<int>(7));
-    ASSERT_TRUE(table.Remove(h));
-    EXPECT_EQ(table.Find(h), nullptr);
-    EXPECT_EQ(table.Remove(h), nullptr);
+    std::atomic<int> destroyed = 0;
+    Table table;
+    const uint32_t h = Add(table, &destroyed, 7);
+    Free(table, h);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_FALSE(Names(table, h));
+    EXPECT_EQ(table.Acquire(h, Access::Exclusive).Error(), LeaseError::NotFound);
 
-    // The freed slot comes back under a new generation: the old number still finds nothing.
-    std::vector<uint32_t> reused;
-    for (int i = 0; i < 3; ++i)
-        reused.push_back(table.Insert(std::make_shared<int>(i)));
-    for (uint32_t r : reused)
-        EXPECT_NE(r, h);
-    EXPECT_EQ(table.Find(h), nullptr);
-
-    for (uint32_t forged : {0u, 1u, 0xFFFFFFFFu, reused[0] ^ 0x00400000u, reused[0] + 1000u})
-        EXPECT_EQ(table.Find(forged), nullptr) << forged;
+    const uint32_t reused = Add(table, &destroyed);
+    EXPECT_NE(reused, h);
+    EXPECT_FALSE(Names(table, h));
+    for (uint32_t forged : {0u, 1u, 0xFFFFFFFFu, reused ^ (1u << Table::kIndexBits), reused + 1000u})
+        EXPECT_FALSE(Names(table, forged)) << forged;
 }
 
-TEST(HandleTable, ClearHandsBackEveryObjectForDestructionOutsideTheTable) {
-    int destroyed = 0;
-    HandleTable<Tracked> table;
+// One slot freed and taken again over and over: its handles never repeat, and once its
+// generations are used up the slot is retired instead of wrapping to an old handle.
+TEST(HandleTable, ASlotIsRetiredBeforeItsGenerationWraps) {
+    std::atomic<int> destroyed = 0;
+    Table table;
+    const uint32_t first = Add(table, &destroyed);
+    Free(table, first);
+    std::set<uint32_t> seen{first};
+    uint32_t last = first;
+    for (uint32_t cycle = 0; cycle < Table::kMaxGeneration + 5; ++cycle) {
+        last = Add(table, &destroyed);
+        ASSERT_NE(last, 0u);
+        ASSERT_TRUE(seen.insert(last).second) << "handle handed out twice at cycle " << cycle;
+        ASSERT_FALSE(Names(table, first));
+        Free(table, last);
+    }
+    // The first slot served every generation it has, then a second slot took over.
+    EXPECT_NE(last & Table::kIndexMask, first & Table::kIndexMask);
+}
+
+TEST(HandleTable, AnExclusiveLeaseExcludesEveryOtherAndSharedOnesCoexist) {
+    std::atomic<int> destroyed = 0;
+    Table table;
+    const uint32_t h = Add(table, &destroyed);
+    {
+        auto reader1 = table.Acquire(h, Access::Shared);
+        auto reader2 = table.Acquire(h, Access::Shared);
+        ASSERT_TRUE(reader1 && reader2);
+        EXPECT_EQ(table.Acquire(h, Access::Exclusive).Error(), LeaseError::Busy);
+    }
+    {
+        auto writer = table.Acquire(h, Access::Exclusive);
+        ASSERT_TRUE(writer);
+        EXPECT_EQ(table.Acquire(h, Access::Shared).Error(), LeaseError::Busy);
+        EXPECT_EQ(table.Acquire(h, Access::Exclusive).Error(), LeaseError::Busy);
+    }
+    EXPECT_TRUE(table.Acquire(h, Access::Exclusive));
+}
+
+TEST(HandleTable, TheKindTestRefusesAnotherKindWithoutHoldingTheObject) {
+    std::atomic<int> destroyed = 0;
+    Table table;
+    auto object = std::make_unique<Tracked>(&destroyed);
+    const uint32_t h = table.Insert(object, /*kind=*/3).handle;
+    auto other = table.Acquire(h, Access::Exclusive, [](uint16_t kind) { return kind == 4; });
+    EXPECT_EQ(other.Error(), LeaseError::NotFound);
+    EXPECT_TRUE(table.Acquire(h, Access::Exclusive, [](uint16_t kind) { return kind == 3; }));
+}
+
+TEST(HandleTable, CloseHandsBackEveryObjectAndRefusesNewOnesUntilOpened) {
+    std::atomic<int> destroyed = 0;
+    Table table;
     std::vector<uint32_t> handles;
     for (int i = 0; i < 5; ++i)
-        handles.push_back(table.Insert(std::make_shared<Tracked>(&destroyed)));
+        handles.push_back(Add(table, &destroyed));
     {
-        auto objects = table.Clear();
+        auto objects = table.Close();
         EXPECT_EQ(objects.size(), 5u);
-        EXPECT_EQ(destroyed, 0);
+        EXPECT_EQ(destroyed, 0);  // destroyed by the caller, outside the table's lock
     }
     EXPECT_EQ(destroyed, 5);
     EXPECT_EQ(table.Size(), 0u);
     for (uint32_t h : handles)
-        EXPECT_EQ(table.Find(h), nullptr);
+        EXPECT_FALSE(Names(table, h));
+
+    auto refused = std::make_unique<Tracked>(&destroyed);
+    EXPECT_EQ(table.Insert(refused).error, InsertError::Closed);
+    EXPECT_NE(refused, nullptr);  // still the caller's
+    table.Open();
+    EXPECT_EQ(table.Insert(refused).error, InsertError::None);
+    EXPECT_EQ(refused, nullptr);
 }
 
-TEST(HandleTable, ConcurrentInsertFindRemoveKeepsEveryHandleDistinct) {
-    HandleTable<int> table;
+TEST(HandleTable, AnObjectLeasedAtCloseIsDestroyedByItsLastLease) {
+    std::atomic<int> destroyed = 0;
+    Table table;
+    const uint32_t h = Add(table, &destroyed);
+    auto reader = table.Acquire(h, Access::Shared);
+    auto objects = table.Close();
+    EXPECT_TRUE(objects.empty());
+    EXPECT_FALSE(Names(table, h));
+    EXPECT_EQ(reader.Get()->destroyed, &destroyed);  // still alive for its holder
+    EXPECT_EQ(destroyed, 0);
+    reader = {};
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(table.Size(), 0u);
+}
+
+TEST(HandleTable, ConcurrentInsertLeaseRemoveKeepsEveryHandleDistinct) {
+    std::atomic<int> destroyed = 0;
+    Table table;
     constexpr int kThreads = 4, kRounds = 2000;
-    std::vector<std::thread> threads;
     std::vector<std::vector<uint32_t>> kept(kThreads);
+    std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             for (int i = 0; i < kRounds; ++i) {
-                const uint32_t h = table.Insert(std::make_shared<int>(t * kRounds + i));
-                ASSERT_EQ(*table.Find(h), t * kRounds + i);
+                const uint32_t h = Add(table, &destroyed, t * kRounds + i);
+                auto lease = table.Acquire(h, Access::Exclusive);
+                ASSERT_TRUE(lease);
+                ASSERT_EQ(lease.Get()->value, t * kRounds + i);
                 if (i % 2)
-                    table.Remove(h);
+                    table.Remove(lease);
                 else
                     kept[t].push_back(h);
             }
@@ -88,6 +185,39 @@ TEST(HandleTable, ConcurrentInsertFindRemoveKeepsEveryHandleDistinct) {
         for (uint32_t h : handles)
             EXPECT_TRUE(all.insert(h).second);
     EXPECT_EQ(table.Size(), all.size());
+    EXPECT_EQ(destroyed, kThreads * kRounds / 2);
+}
+
+// Readers lease and give back while another thread removes: a lease either finds the live
+// object or nothing, never a destroyed one (AddressSanitizer watches).
+TEST(HandleTable, RemovalRacingLookupsNeverExposesADestroyedObject) {
+    std::atomic<int> destroyed = 0;
+    Table table;
+    for (int round = 0; round < 200; ++round) {
+        const uint32_t h = Add(table, &destroyed, round);
+        std::atomic<bool> go = false;
+        std::thread reader([&] {
+            while (!go) {
+            }
+            for (int i = 0; i < 200; ++i) {
+                auto lease = table.Acquire(h, Access::Shared);
+                if (lease) {
+                    ASSERT_EQ(lease.Get()->value, round);
+                }
+            }
+        });
+        go = true;
+        for (;;) {
+            auto lease = table.Acquire(h, Access::Exclusive);
+            if (lease) {
+                table.Remove(lease);
+                break;
+            }
+            ASSERT_EQ(lease.Error(), LeaseError::Busy);
+        }
+        reader.join();
+    }
+    EXPECT_EQ(destroyed, 200);
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(GdiplusSession, VersionsOneAndTwoStartOthersAreRefused) {
 TEST(GdiplusSession, MissingArgumentsAreInvalid) {
     ULONG_PTR token = 0;
     EXPECT_EQ(GdiplusStartup(&token, nullptr, nullptr), InvalidParameter);
-    GdiplusStartupInput input{1, nullptr, FALSE, FALSE};
+    GdiplusStartupInput input;
     EXPECT_EQ(GdiplusStartup(nullptr, &input, nullptr), InvalidParameter);
     // Suppressing the background thread means running the hooks: they need somewhere to go.
     EXPECT_EQ(Start(&token, 1, nullptr, TRUE), InvalidParameter);
