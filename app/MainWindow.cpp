@@ -11,6 +11,8 @@
 #include "app/Conversions.h"
 #include "gdiplus/GdipObject.h"
 
+using namespace charart;
+
 namespace {
 
 constexpr QRect kWindowGeometry(50, 50, 706, 308);

@@ -1,5 +1,7 @@
 #include "engine/Values.h"
 
+namespace charart {
+
 uint32_t ColorToArgb(int32_t color, std::optional<int32_t> alpha) {
     const auto bgr = static_cast<uint32_t>(color);
     const uint32_t red = bgr & 0xFF;
@@ -16,3 +18,5 @@ RectF MakeRectF(float x, float y, std::optional<float> width, std::optional<floa
 Rect MakeRect(int32_t x, int32_t y, std::optional<int32_t> width, std::optional<int32_t> height) {
     return Rect{x, y, width.value_or(0), height.value_or(0)};
 }
+
+}  // namespace charart

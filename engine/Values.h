@@ -7,6 +7,8 @@
 
 #include "platform/gdiplus/gdiplus.h"
 
+namespace charart {
+
 using RectF = Gdiplus::RectF;
 using Rect = Gdiplus::Rect;
 using PointF = Gdiplus::PointF;
@@ -21,3 +23,5 @@ RectF MakeRectF(float x, float y, std::optional<float> width = std::nullopt,
                 std::optional<float> height = std::nullopt);
 Rect MakeRect(int32_t x, int32_t y, std::optional<int32_t> width = std::nullopt,
               std::optional<int32_t> height = std::nullopt);
+
+}  // namespace charart

@@ -15,6 +15,8 @@
 
 #include "gdiplus/GdipObject.h"
 
+namespace charart {
+
 namespace ArrayArgument {
 
 // Calls call(first element or null, count) for an array of records or numbers and stores the
@@ -52,3 +54,5 @@ int32_t Read(std::vector<Element>& out, Count&& count, Fill&& fill) {
 }
 
 }  // namespace ArrayArgument
+
+}  // namespace charart

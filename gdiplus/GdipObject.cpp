@@ -2,6 +2,8 @@
 
 #include <climits>
 
+namespace charart {
+
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
@@ -51,3 +53,5 @@ bool GdipObject::Succeeded(Status status) {
     g_lastStatus = status;
     return g_lastStatus == Ok;
 }
+
+}  // namespace charart

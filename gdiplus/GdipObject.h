@@ -7,6 +7,8 @@
 
 #include "platform/gdiplus/gdiplus.h"
 
+namespace charart {
+
 // Token of the open GDI+ session; 0 when there is none.
 extern uint32_t g_gdiplusToken;
 // Status of the last GDI+ call that a wrapper method made.
@@ -59,3 +61,5 @@ protected:
 private:
     uint32_t handle = 0;
 };
+
+}  // namespace charart

@@ -4,6 +4,8 @@
 #include <climits>
 #include <cstring>
 
+namespace charart {
+
 IStream* MemoryStream::Create(ByteSpan data, std::optional<int32_t> length) {
     Close();
     if (length && *length < 0)
@@ -72,3 +74,5 @@ std::vector<uint8_t> MemoryStream::ToBytes() {
     GlobalUnlock(hGlobal);
     return bytes;
 }
+
+}  // namespace charart

@@ -9,6 +9,8 @@
 
 #include "platform/win32/win32.h"
 
+namespace charart {
+
 using ByteSpan = std::span<const uint8_t>;
 
 class MemoryStream {
@@ -41,3 +43,5 @@ private:
     void* lockedData = nullptr;
     IStream* stream = nullptr;
 };
+
+}  // namespace charart

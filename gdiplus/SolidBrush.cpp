@@ -1,5 +1,7 @@
 #include "gdiplus/SolidBrush.h"
 
+namespace charart {
+
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
@@ -50,3 +52,5 @@ uint32_t SolidBrush::GetColor() const {
     Succeeded(GdipGetSolidFillColor(Native<GpSolidFill>(nativeSolidFill), &color));
     return color;
 }
+
+}  // namespace charart

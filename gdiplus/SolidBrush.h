@@ -5,6 +5,8 @@
 
 #include "gdiplus/GdipObject.h"
 
+namespace charart {
+
 class SolidBrush : public GdipObject {
 public:
     SolidBrush() = default;
@@ -38,3 +40,5 @@ private:
     uint32_t nativeBrush = 0;
     uint32_t nativeSolidFill = 0;
 };
+
+}  // namespace charart

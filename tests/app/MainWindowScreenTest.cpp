@@ -12,6 +12,8 @@
 #include "app/MainWindow.h"
 #include "gdiplus/GdipObject.h"
 
+using namespace charart;
+
 namespace {
 
 constexpr QRect kClientArea(50, 50, 706, 308);

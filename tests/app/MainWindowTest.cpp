@@ -13,6 +13,8 @@
 
 #include "gdiplus/GdipObject.h"
 
+using namespace charart;
+
 namespace {
 
 // GDI+ answers GdipAlloc only while a session is open.

@@ -2,6 +2,8 @@
 #include "engine/Values.h"
 #include "gdiplus/SolidBrush.h"
 
+using namespace charart;
+
 int main() {
     if (StartGdiplus() == 0)
         return 1;

@@ -5,6 +5,8 @@
 
 #include "engine/Values.h"
 
+using namespace charart;
+
 namespace {
 
 TEST(ColorToArgb, SwapsRedAndBlueAndTakesTheLowByteOfAlpha) {

@@ -6,6 +6,8 @@
 #include "engine/Values.h"
 #include "gdiplus/ArrayArgument.h"
 
+using namespace charart;
+
 using namespace Gdiplus;
 
 namespace {

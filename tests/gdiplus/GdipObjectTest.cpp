@@ -5,6 +5,8 @@
 #include "gdiplus/GdipObject.h"
 #include "gdiplus/SolidBrush.h"
 
+using namespace charart;
+
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 

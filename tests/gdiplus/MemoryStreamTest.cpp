@@ -6,6 +6,8 @@
 
 #include "gdiplus/MemoryStream.h"
 
+using namespace charart;
+
 namespace {
 
 std::vector<uint8_t> Bytes(size_t n) {

@@ -2,6 +2,8 @@
 
 #include "gdiplus/SolidBrush.h"
 
+using namespace charart;
+
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
