@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/gdiplus/objects_p.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -119,6 +123,55 @@ TEST(GdiplusSession, AllocAndFreeInsideASession) {
         GdipFree(p);
     }
     GdipFree(nullptr);
+    GdiplusShutdown(token);
+}
+
+// A brush made while the last session shuts down belongs to that session: either it is made
+// before the table closes and released with it, or it is refused. None lives on into the next.
+TEST(GdiplusSession, NoObjectMadeDuringShutdownOutlivesTheSession) {
+    for (int round = 0; round < 50; ++round) {
+        ULONG_PTR token = 0;
+        ASSERT_EQ(Start(&token), Ok);
+        std::vector<GpSolidFill*> made;
+        std::atomic<bool> started = false;
+        std::thread maker([&] {
+            for (int i = 0; i < 2000; ++i) {
+                GpSolidFill* brush = nullptr;
+                const Status status = GdipCreateSolidFill(0xFF000000, &brush);
+                started = true;
+                if (status == Ok)
+                    made.push_back(brush);
+                else
+                    ASSERT_EQ(status, GdiplusNotInitialized);
+            }
+        });
+        while (!started) {
+        }
+        GdiplusShutdown(token);
+        maker.join();
+
+        ASSERT_EQ(Start(&token), Ok);
+        EXPECT_EQ(charart::gdiplus::Objects().Size(), 0u) << "round " << round;
+        for (GpSolidFill* brush : made) {
+            ARGB color = 0;
+            ASSERT_EQ(GdipGetSolidFillColor(brush, &color), InvalidParameter);
+        }
+        GdiplusShutdown(token);
+    }
+}
+
+TEST(GdiplusSession, TheDefaultStartupInputAsksForVersionOne) {
+    GdiplusStartupInput input;
+    EXPECT_EQ(input.GdiplusVersion, 1u);
+    EXPECT_EQ(input.DebugEventCallback, nullptr);
+    EXPECT_EQ(input.SuppressBackgroundThread, FALSE);
+    EXPECT_EQ(input.SuppressExternalCodecs, FALSE);
+    GdiplusStartupInput custom(nullptr, TRUE, TRUE);
+    EXPECT_EQ(custom.SuppressBackgroundThread, TRUE);
+    EXPECT_EQ(custom.SuppressExternalCodecs, TRUE);
+
+    ULONG_PTR token = 0;
+    ASSERT_EQ(GdiplusStartup(&token, &input, nullptr), Ok);
     GdiplusShutdown(token);
 }
 
