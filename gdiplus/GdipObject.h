@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/gdiplus/gdiplus.h"
+#include "platform/win32/handle_number.h"
 
 namespace charart {
 
@@ -48,14 +49,15 @@ protected:
     // Stores status in g_lastStatus; true when it is Ok.
     static bool Succeeded(Gdiplus::Status status);
 
-    // Handle numbers travel through the flat API inside its opaque pointer types.
+    // Handle numbers travel through the flat API inside its opaque pointer types, converted the
+    // way the flat API converts them: a pointer too wide to carry a number is handle 0.
     template <class T>
     static T* Native(uint32_t h) {
-        return reinterpret_cast<T*>(static_cast<uintptr_t>(h));
+        return platform::ToOpaque<T>(h);
     }
     template <class T>
     static uint32_t HandleOf(T* p) {
-        return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+        return platform::HandleNumber(p);
     }
 
 private:

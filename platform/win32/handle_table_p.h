@@ -22,6 +22,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/win32/handle_number.h"
+
 namespace charart::platform {
 
 enum class Access { Shared, Exclusive };
@@ -300,17 +302,5 @@ private:
     uint32_t freeTail_ = 0;
     size_t live_ = 0;
 };
-
-// Handles travel through the C interfaces inside opaque pointer types: the pointer's value is
-// the handle's number. A value too wide to be a number gives 0, which names nothing.
-inline uint32_t HandleNumber(const void* opaque) {
-    const auto value = reinterpret_cast<uintptr_t>(opaque);
-    return value > UINT32_MAX ? 0 : static_cast<uint32_t>(value);
-}
-
-template <class Opaque>
-Opaque* ToOpaque(uint32_t number) {
-    return reinterpret_cast<Opaque*>(static_cast<uintptr_t>(number));
-}
 
 }  // namespace charart::platform

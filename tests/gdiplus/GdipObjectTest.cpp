@@ -4,6 +4,7 @@
 
 #include "gdiplus/GdipObject.h"
 #include "gdiplus/SolidBrush.h"
+#include "platform/win32/handle_number.h"
 
 using namespace charart;
 
@@ -120,6 +121,29 @@ TEST_F(SessionTest, DestructionReleasesTheNativeObjectOnce) {
         g_lastStatus = Aborted;
     }
     EXPECT_EQ(g_lastStatus, Aborted);
+}
+
+// Lays open the conversions between handles and the flat API's pointer types.
+class HandleCarrier : public GdipObject {
+public:
+    using GdipObject::HandleOf;
+    using GdipObject::Native;
+
+protected:
+    void SetNativeHandle(uint32_t) override {}
+};
+
+TEST(GdipObjectHandles, WrapperAndFlatApiReadEveryPointerAlike) {
+    const uintptr_t kWide = uintptr_t{1} << 32;
+    for (uintptr_t value :
+         {uintptr_t{0}, uintptr_t{5}, uintptr_t{UINT32_MAX}, kWide, kWide | 5, ~uintptr_t{0}}) {
+        auto* pointer = reinterpret_cast<GpSolidFill*>(value);
+        const uint32_t expected = value > UINT32_MAX ? 0 : static_cast<uint32_t>(value);
+        EXPECT_EQ(HandleCarrier::HandleOf(pointer), expected) << std::hex << value;
+        EXPECT_EQ(HandleCarrier::HandleOf(pointer), platform::HandleNumber(pointer));
+    }
+    EXPECT_EQ(HandleCarrier::Native<GpSolidFill>(7), platform::ToOpaque<GpSolidFill>(7));
+    EXPECT_EQ(HandleCarrier::HandleOf(HandleCarrier::Native<GpSolidFill>(UINT32_MAX)), UINT32_MAX);
 }
 
 }  // namespace
