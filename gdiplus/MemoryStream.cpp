@@ -52,12 +52,25 @@ int32_t MemoryStream::GetSize() const {
 }
 
 bool MemoryStream::Attach(IStream* newStream) {
+    // Its own stream: closing first would give back the one reference and free the block, and
+    // the stream taken over would be gone. The object already holds both.
+    if (newStream && newStream == stream)
+        return hGlobal != nullptr;
+    HGLOBAL block = nullptr;
+    if (newStream && GetHGlobalFromStream(newStream, &block) != S_OK)
+        block = nullptr;
+    if (block && block == hGlobal) {
+        // Another stream over this object's block (a clone): the block stays, only the stream
+        // changes hands.
+        if (stream)
+            stream->Release();
+        stream = newStream;
+        return true;
+    }
     Close();
     if (!newStream)
         return false;
-    HGLOBAL block = nullptr;
-    if (GetHGlobalFromStream(newStream, &block) == S_OK)
-        hGlobal = block;
+    hGlobal = block;
     stream = newStream;
     return hGlobal != nullptr;
 }

@@ -32,7 +32,8 @@ public:
     virtual HGLOBAL GetHGlobal() const { return hGlobal; }
     // Takes over the caller's reference to a stream made over a global block with
     // fDeleteOnRelease FALSE (this object frees the block). Closes whatever was open first.
-    // True when the stream's block was found.
+    // True when the stream's block was found. Attaching the stream it holds changes nothing;
+    // attaching another stream over its block keeps the block.
     virtual bool Attach(IStream* newStream);
     // A copy of the whole block, as GlobalSize reports it; empty when closed.
     virtual std::vector<uint8_t> ToBytes();

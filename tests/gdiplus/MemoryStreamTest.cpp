@@ -144,6 +144,40 @@ TEST(MemoryStream, AttachTakesOverAStreamAndItsBlock) {
     EXPECT_FALSE(BlockAlive(attached));
 }
 
+TEST(MemoryStream, AttachingItsOwnStreamKeepsStreamAndBlock) {
+    MemoryStream ms;
+    const std::vector<uint8_t> data = Bytes(6);
+    IStream* stream = ms.Create(data);
+    ASSERT_NE(stream, nullptr);
+    const HGLOBAL block = ms.GetHGlobal();
+    EXPECT_TRUE(ms.Attach(ms.GetStream()));
+    EXPECT_EQ(ms.GetStream(), stream);
+    EXPECT_EQ(ms.GetHGlobal(), block);
+    EXPECT_EQ(ms.ToBytes(), data);
+    // The one reference is still there and still this object's to give back.
+    ASSERT_EQ(stream->Seek(LARGE_INTEGER{}, STREAM_SEEK_END, nullptr), S_OK);
+    ASSERT_EQ(stream->Write("!", 1, nullptr), S_OK);
+    EXPECT_EQ(ms.GetSize(), 7);
+    ms.Close();
+    EXPECT_FALSE(BlockAlive(block));
+}
+
+TEST(MemoryStream, AttachingAnotherStreamOverItsBlockKeepsTheBlock) {
+    MemoryStream ms;
+    const std::vector<uint8_t> data = Bytes(5);
+    ASSERT_NE(ms.Create(data), nullptr);
+    IStream* clone = nullptr;
+    ASSERT_EQ(ms.GetStream()->Clone(&clone), S_OK);
+    const HGLOBAL block = ms.GetHGlobal();
+    EXPECT_TRUE(ms.Attach(clone));
+    EXPECT_EQ(ms.GetStream(), clone);
+    EXPECT_EQ(ms.GetHGlobal(), block);
+    EXPECT_TRUE(BlockAlive(block));
+    EXPECT_EQ(ms.ToBytes(), data);
+    ms.Close();
+    EXPECT_FALSE(BlockAlive(block));
+}
+
 TEST(MemoryStream, AttachingNothingFindsNoBlock) {
     MemoryStream ms;
     EXPECT_FALSE(ms.Attach(nullptr));
