@@ -1,0 +1,52 @@
+// The command line of charart-cli: what to draw, how, and where the result goes.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace charart::cli {
+
+struct CommandLine {
+    // Words of the text, joined by single spaces; absent when the text comes from standard input
+    // (no TEXT operand, or the single operand "-").
+    std::optional<std::string> text;
+    std::string emptyGlyph = "○";     // UTF-8
+    std::string filledGlyph = "●";    // UTF-8
+    std::string fontFamily = "宋体";  // UTF-8
+    float emSize = 12.0f;
+    int32_t style = 0;  // FontStyle bits
+    std::optional<int32_t> textRenderingHint;
+    bool gbk = false;
+    // Where the picture goes instead of the art; "-" for standard output.
+    std::optional<std::string> pngPath;
+    bool help = false;
+    bool version = false;
+};
+
+// Why the command line was refused, worded for the user.
+struct UsageError {
+    std::string message;
+};
+
+// Reads the arguments after the program name. Options may come before, between or after the
+// words of the text; "--" ends the options. Long options take their value as "--name VALUE" or
+// "--name=VALUE", short ones as "-e VALUE" or "-eVALUE". The arguments must be UTF-8.
+std::variant<CommandLine, UsageError> ParseCommandLine(std::span<const std::string_view> args);
+
+// A rendering hint by its name (case ignored, with or without the "TextRenderingHint" prefix)
+// or its number, 0 to 5.
+std::optional<int32_t> ParseTextRenderingHint(std::string_view text);
+
+// A font size in pixels: a finite decimal number above 0 and at most the canvas height.
+std::optional<float> ParseEmSize(std::string_view text);
+
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+bool IsValidUtf8(std::string_view text);
+
+std::string_view UsageText();
+
+}  // namespace charart::cli
