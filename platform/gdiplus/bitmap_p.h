@@ -1,0 +1,150 @@
+// Bitmaps: the pixels behind GpBitmap handles, and the way drawing code reads and writes them.
+//
+// A bitmap keeps its pixel format. 32 bpp ARGB is stored unpremultiplied, so a pixel set is the
+// pixel read back, bit for bit. Rows are Stride() bytes apart (negative for a bottom-up bitmap
+// over caller memory); Row(y) is the first byte of row y.
+//
+// Drawing code works on premultiplied pixels. It takes the rectangle it will touch with
+// ReadPremultiplied, draws into the words of the PremultipliedArea (cairo's CAIRO_FORMAT_ARGB32
+// layout: one native-endian word per pixel, alpha in the top byte, colours premultiplied), and
+// hands it back with WritePremultiplied. Only the pixels whose word changed are written back, so
+// the pixels that drawing left alone keep their exact unpremultiplied value.
+//
+//     PremultipliedArea area = bitmap.ReadPremultiplied(rect);   // may throw std::bad_alloc
+//     cairo_surface_t* surface = cairo_image_surface_create_for_data(
+//         area.Data(), CAIRO_FORMAT_ARGB32, area.Width(), area.Height(), area.Stride());
+//     ... draw, translated by (-rect.X, -rect.Y) ...
+//     cairo_surface_finish(surface); cairo_surface_destroy(surface);
+//     bitmap.WritePremultiplied(area);
+//
+// A Bitmap is used only while a flat call holds it (WithObject, Borrow), so it needs no lock of
+// its own. While a LockBits is open (IsLocked) its pixels belong to the caller of LockBits:
+// every pixel operation answers WrongState then, and drawing code should do the same.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "platform/gdiplus/image_p.h"
+#include "platform/gdiplus/pixel_formats_p.h"
+
+namespace charart::gdiplus {
+
+class PremultipliedArea {
+public:
+    // The rectangle of the bitmap that these pixels are.
+    const Gdiplus::Rect& Area() const { return area_; }
+    int Width() const { return area_.Width; }
+    int Height() const { return area_.Height; }
+    // Bytes from one row to the next: Width() words, no padding.
+    int Stride() const { return area_.Width * 4; }
+    // Pixel (x, y) of the area is Pixels()[y * Width() + x].
+    uint32_t* Pixels() { return pixels_.data(); }
+    const uint32_t* Pixels() const { return pixels_.data(); }
+    unsigned char* Data() { return reinterpret_cast<unsigned char*>(pixels_.data()); }
+
+private:
+    friend class Bitmap;
+    Gdiplus::Rect area_{};
+    std::vector<uint32_t> pixels_;
+    // The words as read, to tell the pixels that drawing changed.
+    std::vector<uint32_t> original_;
+};
+
+class Bitmap final : public Image {
+public:
+    static constexpr Kind kKind = Kind::Bitmap;
+    // No bitmap holds more pixel bytes than this: a BitmapData stride is a 32-bit number, and a
+    // size beyond it is far more likely a hostile header than a picture.
+    static constexpr uint64_t kMaxPixelBytes = 0x7FFFFFFF;
+
+    // A new bitmap whose pixels are all zero. InvalidParameter for a size of 0 or less or a
+    // value that is not a pixel format, NotImplemented for a published format that bitmaps
+    // cannot be stored in yet, OutOfMemory when its pixels would not fit.
+    static Gdiplus::Status Create(INT width, INT height, Gdiplus::PixelFormat format,
+                                  std::unique_ptr<Bitmap>& out);
+    // A bitmap over pixels that the caller owns and keeps alive while the bitmap lives. Any
+    // stride whose magnitude holds a row is accepted; a negative one makes the bitmap bottom-up.
+    static Gdiplus::Status CreateOver(INT width, INT height, INT stride,
+                                      Gdiplus::PixelFormat format, BYTE* scan0,
+                                      std::unique_ptr<Bitmap>& out);
+
+    Kind GetKind() const override { return kKind; }
+    Gdiplus::ImageType Type() const override { return Gdiplus::ImageTypeBitmap; }
+    UINT Width() const override { return width_; }
+    UINT Height() const override { return height_; }
+    Gdiplus::PixelFormat Format() const override { return codec_->format; }
+    GUID RawFormat() const override { return rawFormat_; }
+    void SetRawFormat(const GUID& format) { rawFormat_ = format; }
+
+    INT Stride() const { return stride_; }
+    const PixelFormatCodec& Codec() const { return *codec_; }
+    uint8_t* Row(UINT y) const { return scan0_ + static_cast<ptrdiff_t>(y) * stride_; }
+    // Whether rect is a non-empty rectangle inside the bitmap.
+    bool Contains(const Gdiplus::Rect& rect) const;
+
+    // (x, y) must lie inside the bitmap.
+    Gdiplus::ARGB GetPixel(UINT x, UINT y) const;
+    void SetPixel(UINT x, UINT y, Gdiplus::ARGB color);
+
+    // The area, which must lie inside the bitmap, as premultiplied words; throws std::bad_alloc.
+    PremultipliedArea ReadPremultiplied(const Gdiplus::Rect& area) const;
+    // Writes back the words of an area that ReadPremultiplied gave, those that changed only.
+    void WritePremultiplied(const PremultipliedArea& area);
+
+    bool IsLocked() const { return lock_.active; }
+    // GdipBitmapLockBits and GdipBitmapUnlockBits, after the handle checks.
+    Gdiplus::Status LockBits(const Gdiplus::Rect* rect, UINT flags, Gdiplus::PixelFormat format,
+                             Gdiplus::BitmapData* data);
+    Gdiplus::Status UnlockBits(Gdiplus::BitmapData* data);
+
+    // A new bitmap holding a copy of area (inside this one) in format.
+    Gdiplus::Status CloneArea(const Gdiplus::Rect& area, Gdiplus::PixelFormat format,
+                              std::unique_ptr<Bitmap>& out) const;
+
+    ~Bitmap() override;
+
+private:
+    struct FreeBytes {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    using Bytes = std::unique_ptr<uint8_t, FreeBytes>;
+
+    struct LockState {
+        bool active = false;
+        Gdiplus::Rect rect{};
+        UINT flags = 0;
+        const PixelFormatCodec* codec = nullptr;
+        uint8_t* scan0 = nullptr;
+        INT stride = 0;
+        // The lock's own buffer when the caller's pixels are not the bitmap's; null otherwise.
+        Bytes buffer;
+        // The converted pixels as handed out, to write back only what the caller changed.
+        Bytes original;
+        ULONG_PTR serial = 0;
+    };
+
+    Bitmap(UINT width, UINT height, INT stride, const PixelFormatCodec& codec, uint8_t* scan0,
+           Bytes owned);
+    static Gdiplus::Status Validate(INT width, INT height, Gdiplus::PixelFormat format,
+                                    const PixelFormatCodec** codec);
+
+    UINT width_;
+    UINT height_;
+    INT stride_;
+    const PixelFormatCodec* codec_;
+    uint8_t* scan0_;
+    Bytes owned_;
+    GUID rawFormat_;
+    LockState lock_;
+};
+
+// Copies a width × height block of pixels from one row layout and format to another, converting
+// through ARGB words when the formats differ. Throws std::bad_alloc.
+void CopyPixels(const uint8_t* src, ptrdiff_t srcStride, const PixelFormatCodec& srcCodec, int srcX,
+                uint8_t* dst, ptrdiff_t dstStride, const PixelFormatCodec& dstCodec, int dstX,
+                int width, int height);
+
+}  // namespace charart::gdiplus

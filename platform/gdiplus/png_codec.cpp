@@ -1,0 +1,235 @@
+// PNG on libpng. libpng reports errors by longjmp, which would skip C++ destructors: every
+// function that calls setjmp below keeps plain data only in its frame, and the C++ objects
+// (the bitmap, the row tables, the libpng structures' guards) live in the callers' frames,
+// which a longjmp never crosses.
+#include <png.h>
+
+#include <algorithm>
+#include <climits>
+#include <csetjmp>
+#include <vector>
+
+#include "platform/gdiplus/codecs_p.h"
+
+using namespace Gdiplus;
+
+namespace charart::gdiplus {
+
+namespace {
+
+constexpr BYTE kSignature[8] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+constexpr BYTE kSignatureMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+
+// deflate never shrinks data by more than about 1032 to 1, so a stream this much shorter than
+// the rows it claims to hold is truncated, whatever its header says: it is refused before the
+// rows are allocated.
+constexpr uint64_t kDeflateMaxRatio = 1032;
+// Ancillary chunks larger than this are skipped rather than held in memory.
+constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
+
+// What the libpng callbacks share with the code that drives them.
+struct PngIo {
+    IStream* stream;
+    // Set before a longjmp that is not libpng's own error; libpng's errors mean damaged data.
+    Status failure;
+};
+
+void FailWith(png_structp png, Status status, const char* message) {
+    auto* io = static_cast<PngIo*>(png_get_error_ptr(png));
+    io->failure = status;
+    png_error(png, message);
+}
+
+void OnError(png_structp png, png_const_charp) {
+    auto* io = static_cast<PngIo*>(png_get_error_ptr(png));
+    if (io->failure == Ok)
+        io->failure = InvalidParameter;
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+void ReadFromStream(png_structp png, png_bytep data, size_t length) {
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    while (length > 0) {
+        const ULONG asked = static_cast<ULONG>(std::min<size_t>(length, 1u << 30));
+        ULONG read = 0;
+        const HRESULT hr = io->stream->Read(data, asked, &read);
+        if (FAILED(hr) || read == 0)
+            FailWith(png, InvalidParameter, "stream ended inside the image");
+        data += read;
+        length -= read;
+    }
+}
+
+void WriteToStream(png_structp png, png_bytep data, size_t length) {
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    while (length > 0) {
+        const ULONG offered = static_cast<ULONG>(std::min<size_t>(length, 1u << 30));
+        ULONG written = 0;
+        const HRESULT hr = io->stream->Write(data, offered, &written);
+        if (FAILED(hr) || written == 0)
+            FailWith(png, Win32Error, "stream refused the image");
+        data += written;
+        length -= written;
+    }
+}
+
+void FlushStream(png_structp) {}
+
+// Bytes left in the stream after its current position; UINT64_MAX when it cannot tell.
+uint64_t BytesLeft(IStream* stream) {
+    STATSTG stat{};
+    ULARGE_INTEGER position{};
+    LARGE_INTEGER zero{};
+    if (FAILED(stream->Stat(&stat, STATFLAG_NONAME)) ||
+        FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &position)))
+        return UINT64_MAX;
+    return stat.cbSize.QuadPart > position.QuadPart ? stat.cbSize.QuadPart - position.QuadPart : 0;
+}
+
+struct ReadGuard {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~ReadGuard() { png_destroy_read_struct(&png, &info, nullptr); }
+};
+
+struct WriteGuard {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~WriteGuard() { png_destroy_write_struct(&png, &info); }
+};
+
+// Reads the header and sets libpng to deliver every colour type and depth as 8-bit BGRA rows,
+// which are the bytes of unpremultiplied ARGB words.
+Status ReadHeader(png_structp png, png_infop info, PngIo* io, uint64_t available, UINT* width,
+                  UINT* height) {
+    if (setjmp(png_jmpbuf(png)))
+        return io->failure;
+    png_read_info(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colorType = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colorType, nullptr, nullptr, nullptr);
+    if (static_cast<uint64_t>(w) * h * 4 > Bitmap::kMaxPixelBytes || w > INT_MAX || h > INT_MAX)
+        FailWith(png, OutOfMemory, "image too large");
+    const uint64_t packedRow =
+        (static_cast<uint64_t>(w) * png_get_channels(png, info) * depth + 7) / 8;
+    if (available != UINT64_MAX && packedRow * h > (available + 1024) * kDeflateMaxRatio)
+        FailWith(png, InvalidParameter, "image data cannot fit in the stream");
+
+    png_set_expand(png);
+    png_set_scale_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    png_set_bgr(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4)
+        FailWith(png, InvalidParameter, "unexpected row layout");
+    *width = w;
+    *height = h;
+    return Ok;
+}
+
+Status ReadRows(png_structp png, PngIo* io, png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return io->failure;
+    png_read_image(png, rows);
+    return Ok;
+}
+
+Status WriteImage(png_structp png, png_infop info, PngIo* io, UINT width, UINT height,
+                  png_bytepp rows) {
+    if (setjmp(png_jmpbuf(png)))
+        return io->failure;
+    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_set_bgr(png);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return Ok;
+}
+
+Status DecodePng(IStream* stream, std::unique_ptr<Bitmap>& out) {
+    PngIo io{stream, Ok};
+    ReadGuard guard;
+    guard.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
+    if (!guard.png)
+        return OutOfMemory;
+    guard.info = png_create_info_struct(guard.png);
+    if (!guard.info)
+        return OutOfMemory;
+    png_set_read_fn(guard.png, &io, ReadFromStream);
+    png_set_chunk_malloc_max(guard.png, kMaxChunkBytes);
+
+    UINT width = 0, height = 0;
+    const uint64_t available = BytesLeft(stream);
+    if (const Status status = ReadHeader(guard.png, guard.info, &io, available, &width, &height);
+        status != Ok)
+        return status;
+    std::unique_ptr<Bitmap> bitmap;
+    if (const Status status = Bitmap::Create(static_cast<INT>(width), static_cast<INT>(height),
+                                             PixelFormat32bppARGB, bitmap);
+        status != Ok)
+        return status;
+    std::vector<png_bytep> rows(height);
+    for (UINT y = 0; y < height; ++y)
+        rows[y] = bitmap->Row(y);
+    if (const Status status = ReadRows(guard.png, &io, rows.data()); status != Ok)
+        return status;
+    bitmap->SetRawFormat(ImageFormatPNG);
+    out = std::move(bitmap);
+    return Ok;
+}
+
+// Always 8-bit RGBA, so an ARGB bitmap keeps its alpha exactly.
+Status EncodePng(const Bitmap& bitmap, IStream* stream, const EncoderParameters*) {
+    const UINT width = bitmap.Width(), height = bitmap.Height();
+    std::vector<png_bytep> rows(height);
+    std::vector<uint32_t> converted;
+    const PixelFormatCodec* argb = FindPixelFormatCodec(PixelFormat32bppARGB);
+    if (&bitmap.Codec() == argb) {
+        for (UINT y = 0; y < height; ++y)
+            rows[y] = bitmap.Row(y);
+    } else {
+        converted.resize(static_cast<size_t>(width) * height);
+        auto* first = reinterpret_cast<uint8_t*>(converted.data());
+        CopyPixels(bitmap.Row(0), bitmap.Stride(), bitmap.Codec(), 0, first,
+                   static_cast<ptrdiff_t>(width) * 4, *argb, 0, static_cast<int>(width),
+                   static_cast<int>(height));
+        for (UINT y = 0; y < height; ++y)
+            rows[y] = first + static_cast<size_t>(y) * width * 4;
+    }
+
+    PngIo io{stream, Ok};
+    WriteGuard guard;
+    guard.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
+    if (!guard.png)
+        return OutOfMemory;
+    guard.info = png_create_info_struct(guard.png);
+    if (!guard.info)
+        return OutOfMemory;
+    png_set_write_fn(guard.png, &io, WriteToStream, FlushStream);
+    return WriteImage(guard.png, guard.info, &io, width, height, rows.data());
+}
+
+}  // namespace
+
+extern const Codec kPngCodec = {
+    {0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
+    ImageFormatPNG,
+    u"Built-in PNG Codec",
+    u"PNG",
+    u"*.PNG",
+    u"image/png",
+    1,
+    1,
+    sizeof(kSignature),
+    kSignature,
+    kSignatureMask,
+    DecodePng,
+    EncodePng,
+};
+
+}  // namespace charart::gdiplus
