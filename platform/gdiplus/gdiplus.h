@@ -21,3 +21,6 @@
 #include "platform/gdiplus/gdiplus_flat_brush.h"
 #include "platform/gdiplus/gdiplus_flat_image.h"
 #include "platform/gdiplus/gdiplus_flat_bitmap.h"
+#include "platform/gdiplus/gdiplus_flat_pen.h"
+#include "platform/gdiplus/gdiplus_flat_region.h"
+#include "platform/gdiplus/gdiplus_flat_string_format.h"

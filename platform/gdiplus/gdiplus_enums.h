@@ -46,4 +46,41 @@ enum StringFormatFlags {
     StringFormatFlagsNoClip = 0x00004000,
 };
 
+enum StringAlignment {
+    StringAlignmentNear = 0,
+    StringAlignmentCenter = 1,
+    StringAlignmentFar = 2,
+};
+
+enum StringTrimming {
+    StringTrimmingNone = 0,
+    StringTrimmingCharacter = 1,
+    StringTrimmingWord = 2,
+    StringTrimmingEllipsisCharacter = 3,
+    StringTrimmingEllipsisWord = 4,
+    StringTrimmingEllipsisPath = 5,
+};
+
+enum HotkeyPrefix {
+    HotkeyPrefixNone = 0,
+    HotkeyPrefixShow = 1,
+    HotkeyPrefixHide = 2,
+};
+
+enum StringDigitSubstitute {
+    StringDigitSubstituteUser = 0,
+    StringDigitSubstituteNone = 1,
+    StringDigitSubstituteNational = 2,
+    StringDigitSubstituteTraditional = 3,
+};
+
+enum CombineMode {
+    CombineModeReplace = 0,
+    CombineModeIntersect = 1,
+    CombineModeUnion = 2,
+    CombineModeXor = 3,
+    CombineModeExclude = 4,
+    CombineModeComplement = 5,
+};
+
 }  // namespace Gdiplus

@@ -71,6 +71,13 @@ typedef PointF GpPointF;
 typedef Rect GpRect;
 typedef RectF GpRectF;
 
+// A run of UTF-16 code units whose layout a string format asks to be measured.
+struct CharacterRange {
+    INT First;
+    INT Length;
+};
+
+static_assert(sizeof(CharacterRange) == 8);
 static_assert(sizeof(Point) == 8 && sizeof(PointF) == 8 && sizeof(SizeF) == 8);
 static_assert(sizeof(Rect) == 16 && sizeof(RectF) == 16);
 

@@ -11,6 +11,7 @@
 typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
+typedef WORD LANGID;
 typedef uint32_t DWORD;
 typedef int32_t INT;
 typedef uint32_t UINT;

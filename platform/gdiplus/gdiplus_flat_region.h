@@ -1,0 +1,35 @@
+// The flat functions of regions.
+#pragma once
+
+#include "platform/gdiplus/gdiplus_enums.h"
+#include "platform/gdiplus/gdiplus_gpstubs.h"
+#include "platform/gdiplus/gdiplus_types.h"
+
+namespace Gdiplus::DllExports {
+
+extern "C" {
+
+GpStatus GdipCreateRegion(GpRegion** region);
+GpStatus GdipCreateRegionRect(const GpRectF* rect, GpRegion** region);
+GpStatus GdipCreateRegionRectI(const GpRect* rect, GpRegion** region);
+GpStatus GdipCloneRegion(GpRegion* region, GpRegion** cloneRegion);
+GpStatus GdipDeleteRegion(GpRegion* region);
+GpStatus GdipSetInfinite(GpRegion* region);
+GpStatus GdipSetEmpty(GpRegion* region);
+GpStatus GdipCombineRegionRect(GpRegion* region, const GpRectF* rect, CombineMode combineMode);
+GpStatus GdipCombineRegionRectI(GpRegion* region, const GpRect* rect, CombineMode combineMode);
+GpStatus GdipCombineRegionRegion(GpRegion* region, GpRegion* region2, CombineMode combineMode);
+GpStatus GdipTranslateRegion(GpRegion* region, REAL dx, REAL dy);
+GpStatus GdipTranslateRegionI(GpRegion* region, INT dx, INT dy);
+GpStatus GdipGetRegionBounds(GpRegion* region, GpGraphics* graphics, GpRectF* rect);
+GpStatus GdipGetRegionBoundsI(GpRegion* region, GpGraphics* graphics, GpRect* rect);
+GpStatus GdipIsEmptyRegion(GpRegion* region, GpGraphics* graphics, BOOL* result);
+GpStatus GdipIsInfiniteRegion(GpRegion* region, GpGraphics* graphics, BOOL* result);
+GpStatus GdipIsVisibleRegionPoint(GpRegion* region, REAL x, REAL y, GpGraphics* graphics,
+                                  BOOL* result);
+GpStatus GdipIsVisibleRegionPointI(GpRegion* region, INT x, INT y, GpGraphics* graphics,
+                                   BOOL* result);
+
+}  // extern "C"
+
+}  // namespace Gdiplus::DllExports
