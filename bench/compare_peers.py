@@ -1,0 +1,144 @@
+#!/usr/bin/python3
+"""charart-cli against two peers, each run cold as a whole process, side by side in one run.
+
+The peers draw the same text in the same font file at the same pixel size:
+  - ImageMagick's convert renders the text and trims it to a PNG;
+  - a Pillow script renders it with ImageFont.truetype and turns the pixels into the two glyphs,
+    the same conversion charart-cli makes.
+For each program the script reports the median wall time and the median peak resident set size
+of N runs, and the ratios of charart-cli's figures to each peer's. The figures are reported,
+never judged: the exit status only says whether every program ran and did its job.
+"""
+
+import argparse
+import os
+import shutil
+import statistics
+import sys
+import tempfile
+import time
+
+FONT_FILE = "/usr/share/fonts/truetype/arphic/uming.ttc"
+FONT_INDEX = 0  # AR PL UMing CN, the face that 宋体 resolves to
+PIXELS = 12
+TIME = "/usr/bin/time"
+
+PILLOW_PEER = r"""
+import sys
+from PIL import Image, ImageDraw, ImageFont
+font = ImageFont.truetype(sys.argv[1], int(sys.argv[2]), index=int(sys.argv[3]))
+text = sys.argv[4]
+left, top, right, bottom = font.getbbox(text)
+image = Image.new("RGBA", (right - left + 4, bottom - top + 4), (0, 0, 0, 0))
+ImageDraw.Draw(image).text((2 - left, 2 - top), text, font=font, fill=(0, 0, 0, 255))
+box = image.getbbox()
+rows = []
+if box:
+    image = image.crop(box)
+    width, height = image.size
+    pixels = image.tobytes()
+    for y in range(height):
+        row = pixels[y * width * 4:(y + 1) * width * 4]
+        rows.append("".join("\u25cf" if any(row[x * 4:x * 4 + 4]) else "\u25cb"
+                            for x in range(width)))
+sys.stdout.write("".join(r + "\n" for r in rows))
+"""
+
+
+def run_once(argv, stdout_path):
+    """Runs argv to its end; returns (seconds, exit status)."""
+    with open(stdout_path, "wb") as out, open(os.devnull, "rb") as stdin:
+        start = time.perf_counter()
+        pid = os.posix_spawn(argv[0], argv, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, stdin.fileno(), 0),
+                                           (os.POSIX_SPAWN_DUP2, out.fileno(), 1)])
+        _, status = os.waitpid(pid, 0)
+        elapsed = time.perf_counter() - start
+    return elapsed, os.waitstatus_to_exitcode(status)
+
+
+def peak_rss(argv, scratch):
+    """Peak resident set size of argv in bytes. A child's peak counts the memory of the process
+    it was forked from, so it is read by GNU time, whose own footprint is far below any of the
+    programs measured, rather than from this interpreter's children."""
+    report = os.path.join(scratch, "rss")
+    with open(os.devnull, "wb") as null:
+        pid = os.posix_spawn(TIME, [TIME, "-o", report, "-f", "%M"] + argv, os.environ,
+                             file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
+        _, status = os.waitpid(pid, 0)
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit(f"{TIME} failed on {' '.join(argv)}")
+    with open(report) as f:
+        return int(f.read().split()[-1]) * 1024
+
+
+def measure(name, argv, runs, warmups, scratch):
+    out = os.path.join(scratch, name + ".out")
+    times = []
+    for i in range(warmups + runs):
+        elapsed, code = run_once(argv, out)
+        if code != 0:
+            sys.exit(f"{name} failed with exit status {code}: {' '.join(argv)}")
+        if i >= warmups:
+            times.append(elapsed)
+    peaks = [peak_rss(argv, scratch) for _ in range(min(runs, 5))]
+    with open(out, "rb") as f:
+        output = f.read()
+    return {"name": name, "time": statistics.median(times), "min": min(times),
+            "rss": statistics.median(peaks), "output": output}
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--cli", required=True, help="path of charart-cli")
+    parser.add_argument("--text", default="青柚工坊")
+    parser.add_argument("--runs", type=int, default=30)
+    parser.add_argument("--warmups", type=int, default=3)
+    args = parser.parse_args()
+
+    convert = shutil.which("magick", path="/usr/bin") or shutil.which("convert", path="/usr/bin")
+    if not convert:
+        sys.exit("ImageMagick (convert or magick in /usr/bin) is not installed")
+    if not os.access(TIME, os.X_OK):
+        sys.exit(f"{TIME} is not installed (package time)")
+    if not os.path.exists(FONT_FILE):
+        sys.exit(f"{FONT_FILE} is missing (package fonts-arphic-uming)")
+
+    with tempfile.TemporaryDirectory() as scratch:
+        peer_script = os.path.join(scratch, "pillow_peer.py")
+        with open(peer_script, "w") as f:
+            f.write(PILLOW_PEER)
+        programs = [
+            ("charart-cli", [os.path.abspath(args.cli), args.text]),
+            ("ImageMagick", [convert, "-background", "none", "-fill", "black",
+                             "-font", FONT_FILE, "-density", "72", "-pointsize", str(PIXELS),
+                             "label:" + args.text, "-trim", "+repage",
+                             "png:" + os.path.join(scratch, "magick.png")]),
+            ("Pillow", [sys.executable, peer_script, FONT_FILE, str(PIXELS), str(FONT_INDEX),
+                        args.text]),
+        ]
+        results = [measure(name, argv, args.runs, args.warmups, scratch)
+                   for name, argv in programs]
+        # What starting any process costs here, to read the others against.
+        bare = measure("true", ["/bin/true"], args.runs, args.warmups, scratch)
+
+    ours = results[0]
+    print(f"text {args.text!r}, {args.runs} cold runs each after {args.warmups} warm-ups")
+    print(f"{'program':<12} {'median ms':>10} {'min ms':>8} {'peak RSS MiB':>13}"
+          f" {'time ratio':>11} {'RSS ratio':>10}")
+    for r in results:
+        print(f"{r['name']:<12} {r['time'] * 1e3:>10.2f} {r['min'] * 1e3:>8.2f}"
+              f" {r['rss'] / 2**20:>13.1f} {ours['time'] / r['time']:>11.3f}"
+              f" {ours['rss'] / r['rss']:>10.3f}")
+    print(f"{'(/bin/true)':<12} {bare['time'] * 1e3:>10.2f} {bare['min'] * 1e3:>8.2f}"
+          f" {bare['rss'] / 2**20:>13.1f}")
+    print("aims for charart-cli: median <= 10 ms, peak <= 20 MiB, "
+          "<= 0.5x ImageMagick's time, <= 0.25x Pillow's time")
+    same = results[0]["output"] == results[2]["output"]
+    print(f"art identical to the Pillow peer's: {'yes' if same else 'no'}")
+    if not ours["output"].strip():
+        sys.exit("charart-cli printed no art")
+
+
+if __name__ == "__main__":
+    main()
