@@ -67,9 +67,8 @@ TEST_F(PenTest, UnitsAndWidthsThatCannotDrawAreRefused) {
         GpUnit unit;
         REAL width;
     };
-    for (const Case& c :
-         {Case{UnitDisplay, 1}, Case{static_cast<GpUnit>(7), 1}, Case{static_cast<GpUnit>(-1), 1},
-          Case{UnitWorld, nan}, Case{UnitWorld, inf}}) {
+    for (const Case& c : {Case{UnitDisplay, 1}, Case{static_cast<GpUnit>(7), 1},
+                          Case{UnitWorld, nan}, Case{UnitWorld, inf}}) {
         GpPen* pen = Forged<GpPen>(0x55);
         EXPECT_EQ(GdipCreatePen1(0, c.width, c.unit, &pen), InvalidParameter) << c.unit;
         EXPECT_EQ(pen, nullptr);

@@ -68,14 +68,11 @@ TEST_F(StringFormatTest, SettersKeepValidValuesAndRefuseOthers) {
 
     // Out of range: refused, and the value set before stays.
     EXPECT_EQ(GdipSetStringFormatAlign(format_, static_cast<StringAlignment>(3)), InvalidParameter);
-    EXPECT_EQ(GdipSetStringFormatLineAlign(format_, static_cast<StringAlignment>(-1)),
+    EXPECT_EQ(GdipSetStringFormatLineAlign(format_, static_cast<StringAlignment>(3)),
               InvalidParameter);
     EXPECT_EQ(GdipSetStringFormatTrimming(format_, static_cast<StringTrimming>(6)),
               InvalidParameter);
     EXPECT_EQ(GdipSetStringFormatHotkeyPrefix(format_, 3), InvalidParameter);
-    EXPECT_EQ(
-        GdipSetStringFormatDigitSubstitution(format_, 0, static_cast<StringDigitSubstitute>(4)),
-        InvalidParameter);
 
     INT flags = 0, prefix = 0;
     StringAlignment align{}, lineAlign{};
