@@ -66,8 +66,7 @@ TEST(HandleTable, RemovedStaleAndForgedHandlesFindNothing) {
     const uint32_t reused = Add(table, &destroyed);
     EXPECT_NE(reused, h);
     EXPECT_FALSE(Names(table, h));
-    for (uint32_t forged :
-         {0u, 1u, 0xFFFFFFFFu, reused ^ (1u << Table::kIndexBits), reused + 1000u})
+    for (uint32_t forged : {0u, 1u, 0xFFFFFFFFu, reused ^ (1u << Table::kIndexBits), reused + 1000u})
         EXPECT_FALSE(Names(table, forged)) << forged;
 }
 
