@@ -26,6 +26,10 @@ constexpr BYTE kSignatureMask[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x
 constexpr uint64_t kDeflateMaxRatio = 1032;
 // Ancillary chunks larger than this are skipped rather than held in memory.
 constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
+// Chunks whose data libpng would allocate and clear at whatever length the file claims before
+// reading a byte of it (a text chunk claiming 2 GiB in a 50-byte file). Nothing here uses them,
+// so they are skipped a little at a time instead; unknown ancillary chunks are skipped too.
+constexpr png_byte kSkippedChunks[] = "tEXt\0zTXt\0iTXt\0iCCP\0sPLT\0eXIf\0pCAL\0sCAL\0tIME";
 
 // What the libpng callbacks share with the code that drives them.
 struct PngIo {
@@ -162,6 +166,9 @@ Status DecodePng(IStream* stream, std::unique_ptr<Bitmap>& out) {
         return OutOfMemory;
     png_set_read_fn(guard.png, &io, ReadFromStream);
     png_set_chunk_malloc_max(guard.png, kMaxChunkBytes);
+    png_set_keep_unknown_chunks(guard.png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+    png_set_keep_unknown_chunks(guard.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
+                                static_cast<int>(sizeof(kSkippedChunks) / 5));
 
     UINT width = 0, height = 0;
     const uint64_t available = BytesLeft(stream);
