@@ -17,6 +17,9 @@ GpStatus GdipCreateBitmapFromScan0(INT width, INT height, INT stride, PixelForma
 // The whole stream is decoded at once; the stream is not kept.
 GpStatus GdipCreateBitmapFromStream(IStream* stream, GpBitmap** bitmap);
 GpStatus GdipCreateBitmapFromFile(const WCHAR* filename, GpBitmap** bitmap);
+// The ICM variants decode as the plain ones do: no embedded colour profile is applied.
+GpStatus GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap);
+GpStatus GdipCreateBitmapFromFileICM(const WCHAR* filename, GpBitmap** bitmap);
 
 GpStatus GdipBitmapGetPixel(GpBitmap* bitmap, INT x, INT y, ARGB* color);
 GpStatus GdipBitmapSetPixel(GpBitmap* bitmap, INT x, INT y, ARGB color);

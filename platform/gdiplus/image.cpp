@@ -281,6 +281,14 @@ GpStatus GdipCreateBitmapFromFile(const WCHAR* filename, GpBitmap** bitmap) {
     return LoadFromFile(filename, bitmap);
 }
 
+GpStatus GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap) {
+    return LoadFromStream(stream, bitmap);
+}
+
+GpStatus GdipCreateBitmapFromFileICM(const WCHAR* filename, GpBitmap** bitmap) {
+    return LoadFromFile(filename, bitmap);
+}
+
 GpStatus GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* clsidEncoder,
                                const EncoderParameters* encoderParams) {
     return WithObject<Image>(image, [&](Image& found) {

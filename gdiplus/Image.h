@@ -1,0 +1,104 @@
+// A GDI+ image, which in practice is always a bitmap: the image-level operations (queries,
+// loading, saving) and the bitmap-level ones (creation, pixels, locks, area clones) are methods
+// of this one class.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "gdiplus/GdipObject.h"
+#include "gdiplus/ImageEncoders.h"
+#include "gdiplus/MemoryStream.h"
+
+namespace charart {
+
+// The record that LockBits fills and UnlockBits reads, in the flat API's own layout.
+using BitmapData = Gdiplus::BitmapData;
+
+class Image : public GdipObject {
+public:
+    // The raw format of PNG files, and the default format of the save-to-file methods (BMP).
+    static constexpr std::string_view kPngFormat = "{B96B3CAF-0728-11D3-9D7B-0000F81EF32E}";
+    static constexpr std::string_view kBmpFormat = "{B96B3CAB-0728-11D3-9D7B-0000F81EF32E}";
+
+    Image() = default;
+    // Disposes the image it holds; the streams then close themselves.
+    ~Image() override { Dispose(); }
+
+    uint32_t NativeImage() const { return nativeImage; }
+    uint32_t NativeBitmap() const { return nativeBitmap; }
+
+    // Stores the bitmap-level copy of the handle. Called by SetNativeHandle only.
+    virtual void SetNativeBitmap(uint32_t h);
+    // Disposes the image, closes the stream it was loaded from and empties the object. False,
+    // with no GDI+ call and g_lastStatus untouched, when it holds no image.
+    virtual bool Dispose();
+
+    // Loaders: the object takes the new image's handle whatever the outcome; an image held
+    // before is not disposed. useEmbeddedColorManagement chooses the ICM variant.
+    virtual bool LoadFromFile(std::string_view fileName, bool useEmbeddedColorManagement = false);
+    // fileName holds NUL-terminated UTF-16LE text.
+    virtual bool LoadFromFileW(const std::vector<uint8_t>& fileName,
+                               bool useEmbeddedColorManagement = false);
+    // The bytes are copied into a stream that the object keeps until it is disposed.
+    virtual bool LoadFromBytes(ByteSpan data, bool useEmbeddedColorManagement = false);
+
+    // Saving with the encoder of format (a GUID text, compared exactly). Without a format the
+    // files default to BMP and the bytes to the image's own raw format. No encoder for the
+    // format: nothing is done (false, or no bytes) and g_lastStatus keeps its value. A parameter
+    // set whose Count exceeds its entries, or whose values are shorter than they claim, is
+    // refused with InvalidParameter before anything reaches GDI+.
+    virtual bool SaveToFile(std::string_view fileName,
+                            std::optional<std::string_view> format = std::nullopt,
+                            const EncoderParameterSet* parameters = nullptr);
+    virtual bool SaveToFileW(const std::vector<uint8_t>& fileName,
+                             std::optional<std::string_view> format = std::nullopt,
+                             const EncoderParameterSet* parameters = nullptr);
+    // The encoded image; empty when no encoder was found or encoding failed.
+    virtual std::vector<uint8_t> SaveToBytes(std::optional<std::string_view> format = std::nullopt,
+                                             const EncoderParameterSet* parameters = nullptr);
+
+    // Queries: what GDI+ wrote, 0 when it wrote nothing.
+    virtual int32_t GetType();
+    virtual int32_t GetWidth();
+    virtual int32_t GetHeight();
+    // The file format as a GUID text; the nil GUID's text on failure.
+    virtual std::string GetRawFormat();
+    virtual int32_t GetPixelFormat();
+
+    // Bitmap creators: the object takes the new handle whatever the outcome; a bitmap held
+    // before is not disposed. format defaults to PixelFormat32bppARGB.
+    virtual bool CreateFromScan0(int32_t width, int32_t height, int32_t stride, int32_t format,
+                                 std::optional<void*> scan0 = std::nullopt);
+    virtual bool CreateBitmap(int32_t width, int32_t height,
+                              std::optional<int32_t> format = std::nullopt);
+    // The clone goes to target (which may be this object), replacing its handle without
+    // disposing what it held; a failed clone leaves it with handle 0.
+    virtual bool CloneBitmapArea(const Gdiplus::RectF& rect, int32_t format, Image& target);
+    virtual bool CloneBitmapAreaI(const Gdiplus::Rect& rect, int32_t format, Image& target);
+    // flags: ImageLockMode bits. Between LockBits and UnlockBits the pixels are the caller's.
+    virtual bool LockBits(const Gdiplus::Rect& rect, int32_t flags, int32_t format,
+                          BitmapData& lockedData);
+    virtual bool UnlockBits(BitmapData& lockedData);
+    // The pixel's ARGB value; 0 on failure too (g_lastStatus tells a failure from transparent
+    // black).
+    virtual uint32_t GetPixel(int32_t x, int32_t y);
+    virtual bool SetPixel(int32_t x, int32_t y, uint32_t color);
+
+protected:
+    void SetNativeHandle(uint32_t h) override;
+
+private:
+    bool SaveToFileName(const std::u16string& fileName, std::optional<std::string_view> format,
+                        const EncoderParameterSet* parameters);
+
+    uint32_t nativeImage = 0;
+    MemoryStream spareStream;
+    uint32_t nativeBitmap = 0;
+    MemoryStream loadStream;
+};
+
+}  // namespace charart
