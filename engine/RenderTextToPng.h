@@ -1,0 +1,31 @@
+// A line of text drawn into a PNG picture cut close to its ink.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "app/Conversions.h"
+
+namespace charart {
+
+// The family that text is drawn in unless another is asked for: 宋体, as GBK.
+inline constexpr char kDefaultFontFamily[] = "\xCB\xCE\xCC\xE5";
+
+// Draws text (UTF-16LE bytes, up to its first NUL unit) in opaque black on a transparent
+// 2000 x 1000 canvas in fontFamily (GBK; 宋体 when omitted) at emSize (12 when omitted) world
+// units, which are pixels here, in style (a FontStyle, regular when omitted). A rendering hint
+// given, 0 included, is applied to the drawing only; the text is always measured with the
+// canvas's own. The canvas is cut to the measured text, 2 pixels wider, its blank margins are
+// trimmed, and the result comes back as a 32-bit ARGB PNG.
+//
+// Nothing is checked: a family no installed font has draws nothing, and a text whose bounds
+// reach past the canvas cannot be cut out of it; either way the result is what encoding an
+// empty image gives. Needs an open GDI+ session.
+ByteBuffer RenderTextToPng(const ByteBuffer& text,
+                           const std::optional<std::string>& fontFamily = std::nullopt,
+                           std::optional<float> emSize = std::nullopt,
+                           std::optional<int32_t> style = std::nullopt,
+                           std::optional<int32_t> textRenderingHint = std::nullopt);
+
+}  // namespace charart
