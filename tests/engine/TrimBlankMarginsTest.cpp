@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/TrimBlankMargins.h"
+#include "engine/Values.h"
+
+using namespace charart;
+
+using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
+
+namespace {
+
+constexpr uint32_t kInk = 0xFF000000;
+
+struct Pixel {
+    int32_t x, y;
+    uint32_t argb;
+};
+
+// Inked pixels: every (x, y) of the listed columns and rows.
+std::vector<Pixel> Block(std::vector<int32_t> columns, int32_t firstRow, int32_t lastRow,
+                         uint32_t argb = kInk) {
+    std::vector<Pixel> pixels;
+    for (int32_t x : columns)
+        for (int32_t y = firstRow; y <= lastRow; ++y)
+            pixels.push_back({x, y, argb});
+    return pixels;
+}
+
+struct Case {
+    const char* name;
+    int32_t width, height;
+    std::vector<Pixel> ink;
+    Rect kept;  // the part of the picture that remains
+};
+
+class TrimBlankMarginsTest : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_NE(StartGdiplus(), 0u); }
+    void TearDown() override { ShutdownGdiplus(); }
+};
+
+TEST_F(TrimBlankMarginsTest, CutsBlankLinesWithinTheScanLimits) {
+    std::vector<Pixel> row256;
+    for (int32_t x = 0; x < 256; ++x)
+        row256.push_back({x, 1, kInk});
+    const Case cases[] = {
+        {"both sides and both ends", 20, 12, Block({3, 12}, 2, 5), {3, 2, 10, 4}},
+        // After the left cut the ink is 17 columns from the right edge: too far to look.
+        {"right margin beyond the limit", 20, 12, Block({3}, 2, 5), {3, 2, 17, 4}},
+        {"left margin beyond the limit", 30, 6, Block({12, 15}, 1, 2), {0, 1, 30, 2}},
+        {"no ink", 20, 12, {}, {0, 0, 20, 12}},
+        {"one inked column in four", 4, 3, Block({1}, 0, 2), {1, 0, 1, 3}},
+        {"narrower than the limit", 3, 2, Block({2}, 1, 1), {2, 1, 1, 1}},
+        {"ink in a corner", 5, 5, {{4, 4, 0x01000000}}, {4, 4, 1, 1}},
+        // Lines whose pixel values add up to a multiple of 2^32 still hold ink.
+        {"two half-transparent pixels", 5, 4, Block({0}, 1, 2, 0x80000000), {0, 1, 1, 2}},
+        {"a quarter and three quarters",
+         5,
+         4,
+         {{2, 0, 0xC0000000}, {2, 3, 0x40000000}},
+         {2, 0, 1, 4}},
+        {"a row of 256 opaque black pixels", 256, 3, row256, {0, 1, 256, 1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image image;
+        ASSERT_TRUE(image.CreateBitmap(c.width, c.height));
+        for (const Pixel& p : c.ink)
+            ASSERT_TRUE(image.SetPixel(p.x, p.y, p.argb));
+        const uint32_t before = image.GetHandle();
+
+        TrimBlankMargins(image);
+
+        ASSERT_EQ(image.GetWidth(), c.kept.Width);
+        ASSERT_EQ(image.GetHeight(), c.kept.Height);
+        EXPECT_EQ(image.GetPixelFormat(), PixelFormat32bppARGB);
+        // Every kept pixel is the one that stood there before.
+        std::vector<uint32_t> expected(c.kept.Width * c.kept.Height, 0);
+        for (const Pixel& p : c.ink)
+            expected[(p.y - c.kept.Y) * c.kept.Width + (p.x - c.kept.X)] = p.argb;
+        for (int32_t y = 0; y < c.kept.Height; ++y)
+            for (int32_t x = 0; x < c.kept.Width; ++x)
+                ASSERT_EQ(image.GetPixel(x, y), expected[y * c.kept.Width + x]) << x << "," << y;
+
+        const bool cropped = c.kept.Width != c.width || c.kept.Height != c.height;
+        EXPECT_EQ(image.GetHandle() != before, cropped);
+        if (cropped) {
+            // The bitmap that the crop replaced is gone.
+            UINT width = 0;
+            EXPECT_EQ(GdipGetImageWidth(reinterpret_cast<GpImage*>(uintptr_t{before}), &width),
+                      InvalidParameter);
+        }
+    }
+}
+
+TEST_F(TrimBlankMarginsTest, AnEmptyImageStaysEmpty) {
+    Image image;
+    TrimBlankMargins(image);
+    EXPECT_EQ(image.GetHandle(), 0u);
+}
+
+}  // namespace
