@@ -1,8 +1,8 @@
 #include "gdiplus/FontFamily.h"
 
-#include <algorithm>
-#include <climits>
-#include <cstring>
+#include <iterator>
+
+#include "gdiplus/GuidText.h"
 
 namespace charart {
 
@@ -10,31 +10,6 @@ using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
 namespace {
-
-// GBK text, up to its NUL, as UTF-16 in the system's ANSI code page.
-std::u16string TextToWide(std::string_view text) {
-    text = text.substr(0, text.find('\0'));
-    if (text.empty() || text.size() > static_cast<size_t>(INT_MAX))
-        return {};
-    const int size = static_cast<int>(text.size());
-    const int units = MultiByteToWideChar(CP_ACP, 0, text.data(), size, nullptr, 0);
-    if (units <= 0)
-        return {};
-    std::u16string wide(static_cast<size_t>(units), u'\0');
-    MultiByteToWideChar(CP_ACP, 0, text.data(), size, wide.data(), units);
-    return wide;
-}
-
-// UTF-16 up to its NUL as text in the system's OEM code page.
-std::string WideToText(const WCHAR* wide) {
-    const int bytes = WideCharToMultiByte(CP_OEMCP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    if (bytes <= 1)
-        return {};
-    std::string text(static_cast<size_t>(bytes), '\0');
-    WideCharToMultiByte(CP_OEMCP, 0, wide, -1, text.data(), bytes, nullptr, nullptr);
-    text.resize(static_cast<size_t>(bytes) - 1);
-    return text;
-}
 
 // The UTF-16LE units of a byte buffer before its NUL unit; a buffer without one ends with its
 // last whole unit, so nothing past it is ever read.
@@ -70,7 +45,7 @@ bool FontFamily::CreateFromUnits(const std::u16string& name, const FontCollectio
 }
 
 bool FontFamily::CreateFromName(std::string_view name, const FontCollection* fontCollection) {
-    return CreateFromUnits(TextToWide(name), fontCollection);
+    return CreateFromUnits(UnitsOf(TextToWide(name)), fontCollection);
 }
 
 bool FontFamily::CreateFromNameW(std::span<const uint8_t> name,
