@@ -1,7 +1,9 @@
 // Image-level flat functions: queries, disposal, and loading and saving through the codecs.
 #include "platform/gdiplus/image_p.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <memory>
@@ -96,14 +98,22 @@ Status ReadFileToStream(const WCHAR* filename, OwnedStream* out) {
     std::string path;
     if (!ToPath(filename, &path))
         return InvalidParameter;
-    File file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    // Opened without blocking, so that a FIFO without a writer is refused rather than waited on.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return FromErrno(errno);
+    File file(::fdopen(fd, "rb"));
+    if (!file) {
+        const int error = errno;
+        ::close(fd);
+        return FromErrno(error);
+    }
     struct stat info {};
-    if (fstat(fileno(file.get()), &info) != 0)
+    if (fstat(fd, &info) != 0)
         return FromErrno(errno);
     if (!S_ISREG(info.st_mode))
         return AccessDenied;
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (static_cast<uint64_t>(info.st_size) > Bitmap::kMaxPixelBytes)
         return OutOfMemory;
     if (const Status status = NewMemoryStream(out); status != Ok)

@@ -2,6 +2,7 @@
 // expected pixel is worked out from the samples the fixture was made of.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -514,6 +515,47 @@ TEST_F(PngTest, DamagedAndHostileFilesAnswerAStatus) {
     GdipDisposeImage(bitmap);
 }
 
+TEST_F(PngTest, RandomlyDamagedFilesDecodeOrFailButNeverCrash) {
+    PngSpec palette;
+    palette.width = 23;
+    palette.height = 9;
+    palette.colorType = PNG_COLOR_TYPE_PALETTE;
+    palette.depth = 4;
+    palette.interlace = PNG_INTERLACE_ADAM7;
+    palette.palette = RandomPalette(16);
+    palette.paletteAlpha = Bytes(16, 0x80);
+    palette.rows = RandomRows(23, 9, 1, 4, 5, 16);
+    PngSpec deep;
+    deep.width = 17;
+    deep.height = 5;
+    deep.depth = 16;
+    deep.rows = RandomRows(17, 5, 4, 16, 6);
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const PngSpec& spec : {palette, deep}) {
+        const Bytes good = MakePng(spec);
+        for (int round = 0; round < 400; ++round) {
+            Bytes damaged = good;
+            for (int flips = 1 + next() % 4; flips > 0; --flips)
+                damaged[8 + next() % (damaged.size() - 8)] ^=
+                    static_cast<uint8_t>(1 + next() % 255);
+            if (round % 5 == 0)
+                damaged.resize(8 + next() % (damaged.size() - 8));
+            GpBitmap* bitmap = nullptr;
+            const Status status = Load(damaged, &bitmap);
+            if (status == Ok) {
+                EXPECT_EQ(Pixels(bitmap).size(), size_t{spec.width} * spec.height);
+                GdipDisposeImage(bitmap);
+            } else {
+                EXPECT_EQ(bitmap, nullptr);
+            }
+        }
+    }
+}
+
 TEST_F(PngTest, SavingNeedsAKnownEncoderAndAnUnlockedBitmap) {
     GpBitmap* bitmap = Gradient(3, 3, PixelFormat32bppARGB);
     Stream stream;
@@ -572,6 +614,10 @@ TEST_F(PngFileTest, FileErrorsAnswerAStatusAndAFailedSaveLeavesTheFileAlone) {
     const std::u16string directory = dir_.u16string();
     EXPECT_NE(GdipCreateBitmapFromFile(directory.c_str(), &bitmap), Ok);
     EXPECT_EQ(bitmap, nullptr);
+    // A FIFO nobody writes to is refused, not waited on.
+    const std::filesystem::path fifo = dir_ / "fifo.png";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(GdipCreateBitmapFromFile(fifo.u16string().c_str(), &bitmap), AccessDenied);
 
     const std::filesystem::path text = dir_ / "text.png";
     std::ofstream(text) << "previous content";
