@@ -40,7 +40,7 @@ protected:
     // A bitmap whose pixel (x, y) is Sample(x, y), every alpha among them.
     static uint32_t Sample(int32_t x, int32_t y) {
         return static_cast<uint32_t>((x * 37 + y * 11) & 0xFF) << 24 |
-               static_cast<uint32_t>(x * 7919 + y * 104729) & 0xFFFFFF;
+               (static_cast<uint32_t>(x * 7919 + y * 104729) & 0xFFFFFF);
     }
     static void Fill(Image& image, int32_t width, int32_t height) {
         ASSERT_TRUE(image.CreateBitmap(width, height));

@@ -304,9 +304,11 @@ TEST_F(BitmapTest, UserBuffersWithOddAndNegativeStrides) {
         EXPECT_EQ(Pixel(bitmap, 1, 3), 0x80800000u);
         EXPECT_EQ(Pixel(bitmap, 2, 3), Sample(2, 3));
         GdipBitmapSetPixel(bitmap, 1, 3, Sample(1, 3));
-        // Bytes between the rows of the caller's buffer are not touched.
-        if (stride > 0)
-            EXPECT_EQ(buffer[20], 0xEE);
+        // The padding after each row of the caller's buffer is not touched.
+        for (INT y = 0; y < 4; ++y)
+            for (size_t b = 20; b < magnitude; ++b)
+                EXPECT_EQ(static_cast<const BYTE*>(data.Scan0)[y * stride + static_cast<INT>(b)],
+                          0xEE);
     }
     BitmapData data{};
     data.Stride = 8;  // shorter than a row
