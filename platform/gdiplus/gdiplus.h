@@ -24,3 +24,4 @@
 #include "platform/gdiplus/gdiplus_flat_pen.h"
 #include "platform/gdiplus/gdiplus_flat_region.h"
 #include "platform/gdiplus/gdiplus_flat_string_format.h"
+#include "platform/gdiplus/gdiplus_flat_font.h"

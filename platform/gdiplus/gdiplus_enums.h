@@ -83,4 +83,13 @@ enum CombineMode {
     CombineModeComplement = 5,
 };
 
+enum TextRenderingHint {
+    TextRenderingHintSystemDefault = 0,
+    TextRenderingHintSingleBitPerPixelGridFit = 1,
+    TextRenderingHintSingleBitPerPixel = 2,
+    TextRenderingHintAntiAliasGridFit = 3,
+    TextRenderingHintAntiAlias = 4,
+    TextRenderingHintClearTypeGridFit = 5,
+};
+
 }  // namespace Gdiplus

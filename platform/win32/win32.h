@@ -12,6 +12,7 @@ typedef int BOOL;
 typedef unsigned char BYTE;
 typedef uint16_t WORD;
 typedef WORD LANGID;
+typedef uint16_t UINT16;
 typedef uint32_t DWORD;
 typedef int32_t INT;
 typedef uint32_t UINT;
@@ -37,6 +38,11 @@ typedef BOOL* LPBOOL;
 typedef void* LPVOID;
 typedef const void* LPCVOID;
 typedef int32_t HRESULT;
+
+// Characters of a face name, its NUL included.
+#ifndef LF_FACESIZE
+#define LF_FACESIZE 32
+#endif
 
 #ifndef TRUE
 #define TRUE 1
