@@ -1,6 +1,8 @@
 // IStream over a global memory block. The stream keeps no copy and no pointer of its own: its
-// size is the block's size, and every call reaches the block through its handle, so a block freed
-// under a live stream is an error for the caller rather than memory read after it was freed.
+// size is the block's size, and every call reaches the block through the block's id, so a block
+// freed under a live stream is an error for the caller rather than memory read after it was
+// freed, and a block that took the freed one's memory, or its address as a handle, is never
+// touched.
 #include <algorithm>
 #include <atomic>
 #include <memory>
@@ -21,22 +23,20 @@ extern "C" const IID IID_IStream = {
 namespace {
 
 using charart::platform::BlockStatus;
+using charart::platform::GlobalBlockId;
 
 // What a stream and its clones share: the block, and whether the last of them frees it.
 struct SharedBlock {
-    explicit SharedBlock(HGLOBAL block) : handle(block) {}
+    explicit SharedBlock(GlobalBlockId block) : id(block) {}
     SharedBlock(const SharedBlock&) = delete;
     SharedBlock& operator=(const SharedBlock&) = delete;
     ~SharedBlock() {
-        if (!deleteOnRelease)
-            return;
-        // Release reports nothing through the last error; a block already freed by hand is fine.
-        DWORD error = GetLastError();
-        GlobalFree(handle);
-        SetLastError(error);
+        // A block already freed by hand is fine: its id names nothing any more.
+        if (deleteOnRelease)
+            charart::platform::FreeGlobalBlock(id);
     }
 
-    const HGLOBAL handle;
+    const GlobalBlockId id;
     bool deleteOnRelease = false;
 };
 
@@ -46,7 +46,7 @@ HRESULT ToHResult(BlockStatus status) {
             return S_OK;
         case BlockStatus::BadHandle:
             return STG_E_INVALIDHANDLE;
-        case BlockStatus::Locked:
+        case BlockStatus::Fixed:
         case BlockStatus::NoMemory:
             return STG_E_MEDIUMFULL;
     }
@@ -58,7 +58,7 @@ public:
     HGlobalStream(std::shared_ptr<SharedBlock> block, uint64_t position)
         : block_(std::move(block)), position_(position) {}
 
-    HGLOBAL Handle() const { return block_->handle; }
+    GlobalBlockId Block() const { return block_->id; }
     void SetDeleteOnRelease(bool on) { block_->deleteOnRelease = on; }
 
     HRESULT QueryInterface(REFIID riid, void** ppvObject) override {
@@ -90,7 +90,7 @@ public:
         std::lock_guard lock(mutex_);
         size_t copied = 0;
         BlockStatus status =
-            charart::platform::ReadGlobalBlock(Handle(), position_, pv, cb, &copied);
+            charart::platform::ReadGlobalBlock(Block(), position_, pv, cb, &copied);
         if (status != BlockStatus::Ok)
             return ToHResult(status);
         position_ += copied;
@@ -105,7 +105,7 @@ public:
         if (!pv && cb > 0)
             return STG_E_INVALIDPOINTER;
         std::lock_guard lock(mutex_);
-        BlockStatus status = charart::platform::WriteGlobalBlock(Handle(), position_, pv, cb);
+        BlockStatus status = charart::platform::WriteGlobalBlock(Block(), position_, pv, cb);
         if (status != BlockStatus::Ok)
             return ToHResult(status);
         position_ += cb;
@@ -117,7 +117,7 @@ public:
     HRESULT Seek(LARGE_INTEGER dlibMove, DWORD dwOrigin, ULARGE_INTEGER* plibNewPosition) override {
         std::lock_guard lock(mutex_);
         uint64_t size = 0;
-        BlockStatus status = charart::platform::GlobalBlockSize(Handle(), &size);
+        BlockStatus status = charart::platform::GlobalBlockSize(Block(), &size);
         if (status != BlockStatus::Ok)
             return ToHResult(status);
         uint64_t base;
@@ -148,7 +148,7 @@ public:
     }
 
     HRESULT SetSize(ULARGE_INTEGER libNewSize) override {
-        return ToHResult(charart::platform::ResizeGlobalBlock(Handle(), libNewSize.QuadPart));
+        return ToHResult(charart::platform::ResizeGlobalBlock(Block(), libNewSize.QuadPart));
     }
 
     HRESULT CopyTo(IStream* pstm, ULARGE_INTEGER cb, ULARGE_INTEGER* pcbRead,
@@ -165,7 +165,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             uint64_t size = 0;
-            BlockStatus status = charart::platform::GlobalBlockSize(Handle(), &size);
+            BlockStatus status = charart::platform::GlobalBlockSize(Block(), &size);
             if (status != BlockStatus::Ok)
                 return ToHResult(status);
             available = size > position_ ? size - position_ : 0;
@@ -220,7 +220,7 @@ public:
         if (grfStatFlag != STATFLAG_DEFAULT && grfStatFlag != STATFLAG_NONAME)
             return STG_E_INVALIDFLAG;
         uint64_t size = 0;
-        BlockStatus status = charart::platform::GlobalBlockSize(Handle(), &size);
+        BlockStatus status = charart::platform::GlobalBlockSize(Block(), &size);
         if (status != BlockStatus::Ok)
             return ToHResult(status);
         *pstatstg = STATSTG{};
@@ -237,7 +237,7 @@ public:
         *ppstm = nullptr;
         std::lock_guard lock(mutex_);
         uint64_t size = 0;
-        BlockStatus status = charart::platform::GlobalBlockSize(Handle(), &size);
+        BlockStatus status = charart::platform::GlobalBlockSize(Block(), &size);
         if (status != BlockStatus::Ok)
             return ToHResult(status);
         auto* clone = new (std::nothrow) HGlobalStream(block_, position_);
@@ -263,19 +263,21 @@ extern "C" HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease,
     if (!ppstm)
         return E_INVALIDARG;
     *ppstm = nullptr;
-    bool ownBlock = !hGlobal;
+    const bool ownBlock = !hGlobal;
     if (ownBlock) {
         hGlobal = GlobalAlloc(GMEM_MOVEABLE, 0);
         if (!hGlobal)
             return E_OUTOFMEMORY;
-    } else {
-        uint64_t size;
-        if (charart::platform::GlobalBlockSize(hGlobal, &size) != BlockStatus::Ok)
-            return E_INVALIDARG;
+    }
+    GlobalBlockId id;
+    if (charart::platform::FindGlobalBlock(hGlobal, &id) != BlockStatus::Ok) {
+        if (ownBlock)
+            GlobalFree(hGlobal);
+        return E_INVALIDARG;
     }
     HGlobalStream* stream;
     try {
-        stream = new HGlobalStream(std::make_shared<SharedBlock>(hGlobal), 0);
+        stream = new HGlobalStream(std::make_shared<SharedBlock>(id), 0);
     } catch (const std::bad_alloc&) {
         if (ownBlock)
             GlobalFree(hGlobal);
@@ -294,6 +296,11 @@ extern "C" HRESULT GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal) {
     auto* stream = dynamic_cast<HGlobalStream*>(pstm);
     if (!stream)
         return E_INVALIDARG;
-    *phglobal = stream->Handle();
+    // A block freed under the stream has no handle left to give: a fixed block's old address
+    // may name another block by now.
+    HGLOBAL handle = nullptr;
+    if (charart::platform::GlobalBlockHandle(stream->Block(), &handle) != BlockStatus::Ok)
+        return E_INVALIDARG;
+    *phglobal = handle;
     return S_OK;
 }

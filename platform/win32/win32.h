@@ -51,8 +51,9 @@ typedef int32_t HRESULT;
 #define FALSE 0
 #endif
 
-// A global memory block is named by a number from the block table, never by its address, so a
-// freed or forged handle is recognised instead of being dereferenced.
+// A movable global memory block is named by a number from the block table, never by its address,
+// so a freed or forged handle is recognised instead of being dereferenced. A fixed block is named
+// by its address, as on Windows, and that address is looked up, never followed.
 struct HGLOBAL__;
 typedef HGLOBAL__* HGLOBAL;
 
@@ -142,19 +143,37 @@ extern "C" void SetLastError(DWORD error);
 // ---- code pages ----
 //
 // Code page 936 is read as GB18030, its superset: every GBK text keeps its bytes and every
-// Unicode character has a multi-byte form. CP_ACP and CP_OEMCP are 936; 54936 names GB18030
-// itself; CP_UTF8 is UTF-8.
+// Unicode character has a multi-byte form. CP_ACP, CP_OEMCP and CP_THREAD_ACP are 936; 54936
+// names GB18030 itself; CP_UTF8 is UTF-8.
 
 constexpr UINT CP_ACP = 0;
 constexpr UINT CP_OEMCP = 1;
+constexpr UINT CP_THREAD_ACP = 3;
 constexpr UINT CP_GBK = 936;
 constexpr UINT CP_GB18030 = 54936;
 constexpr UINT CP_UTF8 = 65001;
 
-constexpr DWORD MB_PRECOMPOSED = 0x00000001;
+// Flags of MultiByteToWideChar. Code page 936 takes them all (MB_PRECOMPOSED and MB_COMPOSITE
+// exclude each other); 54936 and UTF-8 take only MB_ERR_INVALID_CHARS.
+constexpr DWORD MB_PRECOMPOSED = 0x00000001;  // the default: characters as the code page has them
+constexpr DWORD MB_COMPOSITE = 0x00000002;    // every character canonically decomposed
+// Glyph characters for control bytes: code page 936 has none, so nothing changes.
+constexpr DWORD MB_USEGLYPHCHARS = 0x00000004;
 constexpr DWORD MB_ERR_INVALID_CHARS = 0x00000008;
-constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
+
+// Flags of WideCharToMultiByte. Code page 936 takes all but WC_ERR_INVALID_CHARS, which only
+// 54936 and UTF-8 take. WC_COMPOSITECHECK composes a base character and the nonspacing marks that
+// follow it into one precomposed character where Unicode has one; at most one of WC_SEPCHARS (the
+// default: the marks left over stay separate characters), WC_DISCARDNS (they are dropped) and
+// WC_DEFAULTCHAR (the base and its marks become the default character) says what happens
+// otherwise, and each needs WC_COMPOSITECHECK.
+constexpr DWORD WC_DISCARDNS = 0x00000010;
+constexpr DWORD WC_SEPCHARS = 0x00000020;
+constexpr DWORD WC_DEFAULTCHAR = 0x00000040;
 constexpr DWORD WC_ERR_INVALID_CHARS = 0x00000080;
+constexpr DWORD WC_COMPOSITECHECK = 0x00000200;
+// Every character of code page 936 converts exactly, so there is no best fit to leave out.
+constexpr DWORD WC_NO_BEST_FIT_CHARS = 0x00000400;
 
 // Returns the number of UTF-16 units written (or, with cchWideChar 0, needed); 0 on failure,
 // with the reason in GetLastError(). A length of -1 converts up to and including the NUL.
@@ -182,22 +201,32 @@ constexpr UINT GMEM_MODIFY = 0x0080;
 constexpr UINT GHND = GMEM_MOVEABLE | GMEM_ZEROINIT;
 constexpr UINT GPTR = GMEM_FIXED | GMEM_ZEROINIT;
 
-// Null on failure. A block of 0 bytes is a valid block (its GlobalLock gives null, as on Windows
-// for a discarded block, and GlobalSize gives 0).
+// Null on failure. A movable block's handle is a number; a fixed block's (GMEM_FIXED, GPTR) is
+// the address of its first byte, to be used as a pointer. A block of 0 bytes is a valid block
+// (a movable one's GlobalLock gives null, as on Windows for a discarded block, and GlobalSize
+// gives 0).
 extern "C" HGLOBAL GlobalAlloc(UINT uFlags, SIZE_T dwBytes);
-// The block's address, valid until the matching GlobalUnlock; null for a bad handle or an empty
-// block. Locks nest.
+// The block's address: for a movable block valid until the matching GlobalUnlock (locks nest),
+// null for an empty one; for a fixed block the handle itself, and no lock is counted. Null for a
+// bad handle.
 extern "C" LPVOID GlobalLock(HGLOBAL hMem);
-// TRUE while the block stays locked, FALSE once the lock count reaches 0 (then GetLastError()
-// is ERROR_SUCCESS) or for a bad handle.
+// TRUE while a movable block stays locked, FALSE once its lock count reaches 0 (then
+// GetLastError() is ERROR_SUCCESS), or when it was not locked (ERROR_NOT_LOCKED) or the handle is
+// bad. Always TRUE for a fixed block, whose lock count stays 0.
 extern "C" BOOL GlobalUnlock(HGLOBAL hMem);
 // Bytes in the block; 0 for a bad handle (GetLastError() tells it from an empty block).
 extern "C" SIZE_T GlobalSize(HGLOBAL hMem);
-// Resizes the block, keeping its contents (new bytes are zero with GMEM_ZEROINIT); returns the
-// same handle, or null on failure. A locked block cannot be resized.
+// Resizes the block, keeping its contents (new bytes are always zero); null on failure, the
+// block unchanged. Without GMEM_MOVEABLE a fixed block or a locked movable one changes size only
+// in place; with it either may move, so a locked block's address changes (its lock count stays).
+// Returns a movable block's handle unchanged, a fixed block's address as it now is.
+// GMEM_MODIFY changes nothing and returns hMem.
 extern "C" HGLOBAL GlobalReAlloc(HGLOBAL hMem, SIZE_T dwBytes, UINT uFlags);
 // Null on success; the handle itself when it names no block.
 extern "C" HGLOBAL GlobalFree(HGLOBAL hMem);
+// The handle of the block whose first byte pMem is (as GlobalLock gave it); null, with
+// ERROR_INVALID_HANDLE, for any other pointer.
+extern "C" HGLOBAL GlobalHandle(LPCVOID pMem);
 
 // ---- COM streams ----
 
@@ -263,11 +292,14 @@ protected:
 };
 typedef IStream* LPSTREAM;
 
-// A stream over hGlobal (a new empty block when hGlobal is null). With fDeleteOnRelease the block
-// is freed when the last stream over it (clones included) is released. Writing past the end grows
-// the block, so GlobalSize reports the stream's size.
+// A stream over hGlobal (a new empty movable block when hGlobal is null). With fDeleteOnRelease
+// the block is freed when the last stream over it (clones included) is released, unless it was
+// freed before. Writing past the end grows the block, so GlobalSize reports the stream's size: a
+// movable block grows even while locked (it may then move, as GlobalReAlloc with GMEM_MOVEABLE
+// moves it); a fixed block grows only in place, since its address is its owner's handle.
 extern "C" HRESULT CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);
-// The block under a stream made by CreateStreamOnHGlobal; E_INVALIDARG for any other stream.
+// The block under a stream made by CreateStreamOnHGlobal, as its handle now stands;
+// E_INVALIDARG for any other stream, or once the block has been freed.
 extern "C" HRESULT GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal);
 
 // ---- GUID texts ----

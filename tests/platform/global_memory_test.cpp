@@ -10,6 +10,13 @@
 namespace {
 
 using charart::platform::BlockStatus;
+using charart::platform::GlobalBlockId;
+
+GlobalBlockId IdOf(HGLOBAL block) {
+    GlobalBlockId id{};
+    EXPECT_EQ(charart::platform::FindGlobalBlock(block, &id), BlockStatus::Ok);
+    return id;
+}
 
 HGLOBAL Forged(uintptr_t number) {
     return reinterpret_cast<HGLOBAL>(number);
@@ -24,7 +31,7 @@ bool AllZero(const void* data, size_t n) {
 }
 
 TEST(GlobalMemoryTest, LifeCycle) {
-    for (UINT flags : {GMEM_MOVEABLE, GHND, GMEM_FIXED, GPTR}) {
+    for (UINT flags : {GMEM_MOVEABLE, GHND}) {
         HGLOBAL block = GlobalAlloc(flags, 100);
         ASSERT_NE(block, nullptr) << flags;
         EXPECT_EQ(GlobalSize(block), 100u);
@@ -110,32 +117,139 @@ TEST(GlobalMemoryTest, BadFlagsAndImpossibleSizes) {
     GlobalFree(block);
 }
 
-TEST(GlobalMemoryTest, LocksNestAndPinTheBlock) {
+TEST(GlobalMemoryTest, LocksNestAndPinTheBlockUnlessItMayMove) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 32);
-    void* first = GlobalLock(block);
+    auto* first = static_cast<unsigned char*>(GlobalLock(block));
     void* second = GlobalLock(block);
     EXPECT_EQ(first, second);
+    std::memset(first, 0x5A, 32);
 
-    // While locked, the block's address is out there: it cannot be resized.
+    // Without GMEM_MOVEABLE a locked block changes size only where it lies.
     SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(GlobalReAlloc(block, 64, GMEM_MOVEABLE), nullptr);
+    EXPECT_EQ(GlobalReAlloc(block, 1 << 20, 0), nullptr);
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(GlobalSize(block), 32u);
-    EXPECT_EQ(charart::platform::ResizeGlobalBlock(block, 64), BlockStatus::Locked);
-    const char byte = 1;
-    EXPECT_EQ(charart::platform::WriteGlobalBlock(block, 32, &byte, 1), BlockStatus::Locked);
-    // Writing inside the block moves nothing and stays allowed.
-    EXPECT_EQ(charart::platform::WriteGlobalBlock(block, 31, &byte, 1), BlockStatus::Ok);
-    EXPECT_EQ(static_cast<char*>(first)[31], 1);
-
+    ASSERT_EQ(GlobalReAlloc(block, 16, 0), block);
+    EXPECT_EQ(GlobalLock(block), first);
     EXPECT_EQ(GlobalUnlock(block), TRUE);
-    EXPECT_EQ(GlobalReAlloc(block, 64, GMEM_MOVEABLE), nullptr);
+
+    // With it the block grows, moving if it must, and stays locked as often as it was.
+    ASSERT_EQ(GlobalReAlloc(block, 1 << 20, GMEM_MOVEABLE), block);
+    EXPECT_EQ(GlobalSize(block), SIZE_T{1} << 20);
+    auto* moved = static_cast<unsigned char*>(GlobalLock(block));
+    ASSERT_NE(moved, nullptr);
+    EXPECT_EQ(moved[0], 0x5A);
+    EXPECT_EQ(moved[15], 0x5A);
+    EXPECT_TRUE(AllZero(moved + 16, (1 << 20) - 16));
+    EXPECT_EQ(GlobalUnlock(block), TRUE);
+    EXPECT_EQ(GlobalUnlock(block), TRUE);
     EXPECT_EQ(GlobalUnlock(block), FALSE);
     EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
     EXPECT_EQ(GlobalUnlock(block), FALSE);
     EXPECT_EQ(GetLastError(), ERROR_NOT_LOCKED);
-    EXPECT_EQ(GlobalReAlloc(block, 64, GMEM_MOVEABLE), block);
+    // Unlocked, it moves without being asked.
+    EXPECT_EQ(GlobalReAlloc(block, 4 << 20, 0), block);
     GlobalFree(block);
+}
+
+TEST(GlobalMemoryTest, FixedBlockHandleIsItsAddress) {
+    for (UINT flags : {GPTR, GMEM_FIXED}) {
+        HGLOBAL block = GlobalAlloc(flags, 16);
+        ASSERT_NE(block, nullptr);
+        ASSERT_EQ(GlobalLock(block), static_cast<void*>(block)) << flags;
+        auto* data = reinterpret_cast<unsigned char*>(block);
+        EXPECT_TRUE(AllZero(data, 16));
+        std::memcpy(data, "fixed block 16b", 16);
+        // No lock is ever counted: every unlock answers TRUE.
+        EXPECT_EQ(GlobalLock(block), static_cast<void*>(block));
+        EXPECT_EQ(GlobalUnlock(block), TRUE);
+        EXPECT_EQ(GlobalUnlock(block), TRUE);
+        EXPECT_EQ(GlobalUnlock(block), TRUE);
+        EXPECT_EQ(GlobalSize(block), 16u);
+        EXPECT_EQ(GlobalHandle(data), block);
+        EXPECT_STREQ(reinterpret_cast<char*>(data), "fixed block 16b");
+        EXPECT_EQ(GlobalFree(block), nullptr);
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(GlobalSize(block), 0u);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }
+    HGLOBAL empty = GlobalAlloc(GMEM_FIXED, 0);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(GlobalSize(empty), 0u);
+    EXPECT_EQ(GlobalLock(empty), static_cast<void*>(empty));
+    EXPECT_EQ(GlobalFree(empty), nullptr);
+}
+
+TEST(GlobalMemoryTest, FixedBlockMovesOnlyWhenAllowed) {
+    HGLOBAL block = GlobalAlloc(GPTR, 16);
+    std::memset(block, 0x77, 16);
+
+    // Without GMEM_MOVEABLE it changes size only where it lies.
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GlobalReAlloc(block, 1 << 20, 0), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(GlobalSize(block), 16u);
+    ASSERT_EQ(GlobalReAlloc(block, 8, 0), block);
+    ASSERT_EQ(GlobalReAlloc(block, 16, GMEM_ZEROINIT), block);
+    EXPECT_EQ(static_cast<unsigned char*>(static_cast<void*>(block))[7], 0x77);
+    EXPECT_TRUE(AllZero(reinterpret_cast<unsigned char*>(block) + 8, 8));
+
+    // With it the block moves, and its handle is its new address.
+    HGLOBAL moved = GlobalReAlloc(block, 1 << 20, GMEM_MOVEABLE);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_NE(moved, block);
+    EXPECT_EQ(GlobalLock(moved), static_cast<void*>(moved));
+    EXPECT_EQ(GlobalSize(moved), SIZE_T{1} << 20);
+    auto* data = reinterpret_cast<unsigned char*>(moved);
+    EXPECT_EQ(data[0], 0x77);
+    EXPECT_TRUE(AllZero(data + 8, (1 << 20) - 8));
+    // The old address names nothing now (and is never read).
+    SetLastError(ERROR_SUCCESS);
+    EXPECT_EQ(GlobalSize(block), 0u);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(GlobalFree(moved), nullptr);
+}
+
+TEST(GlobalMemoryTest, PointersThatNameNoBlock) {
+    HGLOBAL fixed = GlobalAlloc(GPTR, 32);
+    HGLOBAL movable = GlobalAlloc(GHND, 32);
+    void* movableData = GlobalLock(movable);
+    HGLOBAL freed = GlobalAlloc(GPTR, 48);
+    ASSERT_EQ(GlobalFree(freed), nullptr);
+    int local = 0;
+    const auto inside = reinterpret_cast<HGLOBAL>(reinterpret_cast<char*>(fixed) + 1);
+    const auto onStack = reinterpret_cast<HGLOBAL>(&local);
+    // A movable block's address is no handle, and a fixed block's number is none either.
+    const auto movableAddress = reinterpret_cast<HGLOBAL>(movableData);
+    const auto fixedNumber = reinterpret_cast<HGLOBAL>(static_cast<uintptr_t>(IdOf(fixed)));
+    for (HGLOBAL bad : {inside, onStack, freed, movableAddress, fixedNumber}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(GlobalLock(bad), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+        EXPECT_EQ(GlobalUnlock(bad), FALSE);
+        EXPECT_EQ(GlobalSize(bad), 0u);
+        EXPECT_EQ(GlobalReAlloc(bad, 64, GMEM_MOVEABLE), nullptr);
+        EXPECT_EQ(GlobalFree(bad), bad);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }
+    for (const void* bad : {static_cast<const void*>(inside), static_cast<const void*>(onStack),
+                            static_cast<const void*>(nullptr)}) {
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_EQ(GlobalHandle(bad), nullptr);
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    }
+    EXPECT_EQ(GlobalHandle(movableData), movable);
+    EXPECT_EQ(GlobalHandle(fixed), fixed);
+    EXPECT_EQ(GlobalSize(fixed), 32u);
+    EXPECT_EQ(GlobalSize(movable), 32u);
+    GlobalUnlock(movable);
+    // Once a movable block moves, only its new address leads back to it.
+    ASSERT_EQ(GlobalReAlloc(movable, 1 << 20, GMEM_MOVEABLE), movable);
+    void* movedData = GlobalLock(movable);
+    EXPECT_EQ(GlobalHandle(movedData), movable);
+    GlobalUnlock(movable);
+    EXPECT_EQ(GlobalFree(fixed), nullptr);
+    EXPECT_EQ(GlobalFree(movable), nullptr);
 }
 
 TEST(GlobalMemoryTest, ModifyChangesAttributesOnly) {
@@ -167,46 +281,47 @@ TEST(GlobalMemoryTest, ZeroSizeBlocks) {
     EXPECT_EQ(GlobalFree(block), nullptr);
 }
 
-TEST(GlobalMemoryTest, BlockAccessByHandle) {
+TEST(GlobalMemoryTest, BlockAccessById) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 4);
+    const GlobalBlockId id = IdOf(block);
     const char text[] = "abcdef";
     // A write past the end grows the block and zero-fills the gap before it.
-    ASSERT_EQ(charart::platform::WriteGlobalBlock(block, 10, text, 6), BlockStatus::Ok);
+    ASSERT_EQ(charart::platform::WriteGlobalBlock(id, 10, text, 6), BlockStatus::Ok);
     uint64_t size = 0;
-    EXPECT_EQ(charart::platform::GlobalBlockSize(block, &size), BlockStatus::Ok);
+    EXPECT_EQ(charart::platform::GlobalBlockSize(id, &size), BlockStatus::Ok);
     EXPECT_EQ(size, 16u);
     EXPECT_EQ(GlobalSize(block), 16u);
 
     char out[20];
     size_t copied = 0;
-    ASSERT_EQ(charart::platform::ReadGlobalBlock(block, 0, out, 20, &copied), BlockStatus::Ok);
+    ASSERT_EQ(charart::platform::ReadGlobalBlock(id, 0, out, 20, &copied), BlockStatus::Ok);
     EXPECT_EQ(copied, 16u);
     EXPECT_TRUE(AllZero(out, 10));
     EXPECT_EQ(std::string(out + 10, 6), "abcdef");
-    EXPECT_EQ(charart::platform::ReadGlobalBlock(block, 16, out, 20, &copied), BlockStatus::Ok);
+    EXPECT_EQ(charart::platform::ReadGlobalBlock(id, 16, out, 20, &copied), BlockStatus::Ok);
     EXPECT_EQ(copied, 0u);
-    EXPECT_EQ(charart::platform::ReadGlobalBlock(block, UINT64_MAX, out, 20, &copied),
+    EXPECT_EQ(charart::platform::ReadGlobalBlock(id, UINT64_MAX, out, 20, &copied),
               BlockStatus::Ok);
     EXPECT_EQ(copied, 0u);
 
-    EXPECT_EQ(charart::platform::WriteGlobalBlock(block, UINT64_MAX - 2, text, 6),
+    EXPECT_EQ(charart::platform::WriteGlobalBlock(id, UINT64_MAX - 2, text, 6),
               BlockStatus::NoMemory);
-    EXPECT_EQ(charart::platform::ResizeGlobalBlock(block, UINT64_MAX), BlockStatus::NoMemory);
+    EXPECT_EQ(charart::platform::ResizeGlobalBlock(id, UINT64_MAX), BlockStatus::NoMemory);
     EXPECT_EQ(GlobalSize(block), 16u);
 
     GlobalFree(block);
-    EXPECT_EQ(charart::platform::GlobalBlockSize(block, &size), BlockStatus::BadHandle);
-    EXPECT_EQ(charart::platform::ReadGlobalBlock(block, 0, out, 4, &copied),
-              BlockStatus::BadHandle);
-    EXPECT_EQ(charart::platform::WriteGlobalBlock(block, 0, text, 4), BlockStatus::BadHandle);
-    EXPECT_EQ(charart::platform::ResizeGlobalBlock(block, 4), BlockStatus::BadHandle);
+    EXPECT_EQ(charart::platform::GlobalBlockSize(id, &size), BlockStatus::BadHandle);
+    EXPECT_EQ(charart::platform::ReadGlobalBlock(id, 0, out, 4, &copied), BlockStatus::BadHandle);
+    EXPECT_EQ(charart::platform::WriteGlobalBlock(id, 0, text, 4), BlockStatus::BadHandle);
+    EXPECT_EQ(charart::platform::ResizeGlobalBlock(id, 4), BlockStatus::BadHandle);
 }
 
 TEST(GlobalMemoryTest, ManySmallWritesKeepEveryByte) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, 0);
+    const GlobalBlockId id = IdOf(block);
     for (int i = 0; i < 10000; ++i) {
         unsigned char byte = static_cast<unsigned char>(i * 7);
-        ASSERT_EQ(charart::platform::WriteGlobalBlock(block, i, &byte, 1), BlockStatus::Ok);
+        ASSERT_EQ(charart::platform::WriteGlobalBlock(id, i, &byte, 1), BlockStatus::Ok);
     }
     ASSERT_EQ(GlobalSize(block), 10000u);
     auto* data = static_cast<unsigned char*>(GlobalLock(block));

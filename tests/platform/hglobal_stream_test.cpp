@@ -181,17 +181,18 @@ TEST_F(StreamTest, SetSizeTruncatesAndZeroExtends) {
     EXPECT_EQ(GlobalSize(block_), 0u);
 }
 
-TEST_F(StreamTest, LockedBlockKeepsItsSize) {
+TEST_F(StreamTest, LockedBlockStillGrows) {
     Open("abc");
-    void* pinned = GlobalLock(block_);
+    ASSERT_NE(GlobalLock(block_), nullptr);
     ASSERT_EQ(stream_->Seek(Move(0), STREAM_SEEK_END, nullptr), S_OK);
-    EXPECT_EQ(stream_->Write("d", 1, nullptr), STG_E_MEDIUMFULL);
-    EXPECT_EQ(stream_->SetSize(Size(10)), STG_E_MEDIUMFULL);
-    EXPECT_EQ(GlobalLock(block_), pinned);
-    GlobalUnlock(block_);
-    GlobalUnlock(block_);
     EXPECT_EQ(stream_->Write("d", 1, nullptr), S_OK);
-    EXPECT_EQ(BlockBytes(block_), "abcd");
+    EXPECT_EQ(GlobalSize(block_), 4u);
+    EXPECT_EQ(stream_->SetSize(Size(100000)), S_OK);
+    EXPECT_EQ(GlobalSize(block_), 100000u);
+    EXPECT_EQ(BlockBytes(block_), "abcd" + std::string(100000 - 4, '\0'));
+    // Still locked once, wherever the block now lies.
+    EXPECT_EQ(GlobalUnlock(block_), FALSE);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
 }
 
 TEST_F(StreamTest, StatAndTheFixedAnswers) {
@@ -346,14 +347,65 @@ TEST(HGlobalStreamTest, DeleteOnReleaseFreesWithTheLastStream) {
     }
 }
 
-TEST(HGlobalStreamTest, ReleaseAfterTheBlockWasFreedByHand) {
-    HGLOBAL block = BlockWith("data");
+TEST(HGlobalStreamTest, BlockFreedByHandLeavesItsSuccessorAlone) {
+    for (UINT flags : {GMEM_MOVEABLE, GPTR}) {
+        HGLOBAL block = GlobalAlloc(flags, 16);
+        IStream* stream = nullptr;
+        ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, &stream), S_OK);
+        ASSERT_EQ(GlobalFree(block), nullptr);
+        // The next block of the same size commonly takes the freed memory, and a fixed block's
+        // address is its handle: the stream must still not reach it.
+        HGLOBAL next = GlobalAlloc(flags, 16);
+        std::memcpy(GlobalLock(next), "next block data", 16);
+        GlobalUnlock(next);
+
+        char buffer[16];
+        ULONG n = 99;
+        EXPECT_EQ(stream->Read(buffer, 16, &n), STG_E_INVALIDHANDLE) << flags;
+        EXPECT_EQ(n, 0u);
+        EXPECT_EQ(stream->Write("overwrite", 9, &n), STG_E_INVALIDHANDLE);
+        EXPECT_EQ(stream->SetSize(Size(4)), STG_E_INVALIDHANDLE);
+        HGLOBAL under = reinterpret_cast<HGLOBAL>(1);
+        EXPECT_EQ(GetHGlobalFromStream(stream, &under), E_INVALIDARG);
+        EXPECT_EQ(under, nullptr);
+        SetLastError(ERROR_SUCCESS);
+        // fDeleteOnRelease frees the stream's own block, which is gone: never the next one.
+        EXPECT_EQ(stream->Release(), 0u);
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+        EXPECT_EQ(GlobalSize(next), 16u);
+        EXPECT_EQ(BlockBytes(next), std::string("next block data", 16));
+        EXPECT_EQ(GlobalFree(next), nullptr);
+    }
+}
+
+TEST(HGlobalStreamTest, FixedBlockGrowsOnlyInPlace) {
+    HGLOBAL block = GlobalAlloc(GPTR, 8);
+    std::memcpy(block, "fixed!!", 8);
     IStream* stream = nullptr;
-    ASSERT_EQ(CreateStreamOnHGlobal(block, TRUE, &stream), S_OK);
-    ASSERT_EQ(GlobalFree(block), nullptr);
-    SetLastError(ERROR_SUCCESS);
-    EXPECT_EQ(stream->Release(), 0u);
-    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    ASSERT_EQ(CreateStreamOnHGlobal(block, FALSE, &stream), S_OK);
+    HGLOBAL under = nullptr;
+    ASSERT_EQ(GetHGlobalFromStream(stream, &under), S_OK);
+    EXPECT_EQ(under, block);
+    EXPECT_EQ(ReadAll(stream), std::string("fixed!!", 8));
+    // Its owner holds its address: the stream may not move it.
+    EXPECT_EQ(stream->Write("more bytes than fit", 19, nullptr), STG_E_MEDIUMFULL);
+    EXPECT_EQ(stream->SetSize(Size(1 << 20)), STG_E_MEDIUMFULL);
+    EXPECT_EQ(GlobalSize(block), 8u);
+    ASSERT_EQ(stream->Seek(Move(0), STREAM_SEEK_SET, nullptr), S_OK);
+    EXPECT_EQ(stream->Write("FIX", 3, nullptr), S_OK);
+    EXPECT_EQ(std::string(static_cast<char*>(static_cast<void*>(block)), 8),
+              std::string("FIXed!!", 8));
+    EXPECT_EQ(stream->SetSize(Size(2)), S_OK);
+    EXPECT_EQ(GlobalSize(block), 2u);
+    // Moved by its owner, the block is still the stream's, under its new address.
+    HGLOBAL moved = GlobalReAlloc(block, 4096, GMEM_MOVEABLE);
+    ASSERT_NE(moved, nullptr);
+    ASSERT_EQ(GetHGlobalFromStream(stream, &under), S_OK);
+    EXPECT_EQ(under, moved);
+    ASSERT_EQ(stream->Seek(Move(0), STREAM_SEEK_SET, nullptr), S_OK);
+    EXPECT_EQ(ReadAll(stream, 2), "FI");
+    stream->Release();
+    EXPECT_EQ(GlobalFree(moved), nullptr);
 }
 
 TEST(HGlobalStreamTest, NullBlockMakesAnEmptyMovableOne) {
