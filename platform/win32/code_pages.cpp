@@ -2,12 +2,14 @@
 // which keeps its error handling exactly ours. Runs of ASCII never reach iconv: the engine
 // converts one short glyph per pixel, and most texts it sees are mostly ASCII.
 #include <errno.h>
+#include <glib.h>
 #include <iconv.h>
 
 #include <algorithm>
 #include <bit>
 #include <climits>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/win32/win32.h"
@@ -26,6 +28,7 @@ bool EncodingOf(UINT codePage, Encoding* encoding) {
     switch (codePage) {
         case CP_ACP:
         case CP_OEMCP:
+        case CP_THREAD_ACP:
         case CP_GBK:
             *encoding = Encoding::CodePage936;
             return true;
@@ -383,6 +386,140 @@ Outcome EncodeUtf8(bool strict, const char16_t* in, size_t n, Output<char>& out)
     return Outcome::Ok;
 }
 
+// Code points of UTF-16 text, an unpaired surrogate standing for itself.
+class CodePoints {
+public:
+    CodePoints(const char16_t* text, size_t n) : text_(text), n_(n) {}
+    bool Done() const { return pos_ == n_; }
+    char32_t Peek() const { return Decode(nullptr); }
+    char32_t Next() {
+        size_t length;
+        char32_t c = Decode(&length);
+        pos_ += length;
+        return c;
+    }
+
+private:
+    char32_t Decode(size_t* length) const {
+        const char16_t u = text_[pos_];
+        if (IsHighSurrogate(u) && pos_ + 1 < n_ && IsLowSurrogate(text_[pos_ + 1])) {
+            if (length)
+                *length = 2;
+            return 0x10000 + ((char32_t{u} - 0xD800) << 10) + (text_[pos_ + 1] - 0xDC00);
+        }
+        if (length)
+            *length = 1;
+        return u;
+    }
+
+    const char16_t* text_;
+    size_t n_;
+    size_t pos_ = 0;
+};
+
+void AppendUtf16(std::u16string& out, char32_t c) {
+    if (c < 0x10000) {
+        out.push_back(static_cast<char16_t>(c));
+    } else {
+        out.push_back(static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (c & 0x3FF)));
+    }
+}
+
+bool PutUtf16(Output<char16_t>& out, char32_t c) {
+    if (c < 0x10000)
+        return out.Put(static_cast<char16_t>(c));
+    const char16_t pair[2] = {static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10)),
+                              static_cast<char16_t>(0xDC00 + (c & 0x3FF))};
+    return out.Put(pair, 2);
+}
+
+bool IsNonspacing(char32_t c) {
+    return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF) &&
+           g_unichar_type(static_cast<gunichar>(c)) == G_UNICODE_NON_SPACING_MARK;
+}
+
+Outcome Decode(Encoding encoding, bool strict, const unsigned char* in, size_t n,
+               Output<char16_t>& out) {
+    return encoding == Encoding::Utf8
+               ? DecodeUtf8(strict, in, n, out)
+               : DecodeGb18030(encoding == Encoding::CodePage936, strict, in, n, out);
+}
+
+// MB_COMPOSITE: the text decoded as usual, then every character replaced by its canonical
+// decomposition (Ä becomes A and U+0308).
+Outcome DecodeDecomposed(Encoding encoding, bool strict, const unsigned char* in, size_t n,
+                         Output<char16_t>& out) {
+    Output<char16_t> counter(nullptr, 0);
+    Outcome outcome = Decode(encoding, strict, in, n, counter);
+    if (outcome != Outcome::Ok)
+        return outcome;
+    std::u16string text(counter.Count(), u'\0');
+    Output<char16_t> whole(text.data(), text.size());
+    Decode(encoding, strict, in, n, whole);
+    for (CodePoints points(text.data(), text.size()); !points.Done();) {
+        const char32_t c = points.Next();
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (!out.Put(static_cast<char16_t>(c)))
+                return Outcome::Full;
+            continue;
+        }
+        gunichar parts[G_UNICHAR_MAX_DECOMPOSITION_LENGTH];
+        const gsize count = g_unichar_fully_decompose(static_cast<gunichar>(c), FALSE, parts,
+                                                      G_UNICHAR_MAX_DECOMPOSITION_LENGTH);
+        for (gsize i = 0; i < count; ++i)
+            if (!PutUtf16(out, parts[i]))
+                return Outcome::Full;
+    }
+    return Outcome::Ok;
+}
+
+// Stands in the composed text for a cluster that WC_DEFAULTCHAR replaces. It is an unpaired
+// surrogate, which has no multi-byte form, so the encoder writes the default character for it
+// and reports that it did.
+constexpr char16_t kNoMultiByteForm = 0xDFFF;
+
+// WC_COMPOSITECHECK: each base character takes the nonspacing marks after it that Unicode
+// composes with it; what a mark that does not compose becomes depends on the other flags.
+std::u16string Compose(const char16_t* in, size_t n, DWORD flags) {
+    const bool keepMarks = !(flags & (WC_DISCARDNS | WC_DEFAULTCHAR));
+    std::u16string out;
+    out.reserve(n);
+    CodePoints points(in, n);
+    while (!points.Done()) {
+        char32_t base = points.Next();
+        // A mark with no base before it composes with nothing.
+        if (IsNonspacing(base)) {
+            if (flags & WC_DEFAULTCHAR)
+                out.push_back(kNoMultiByteForm);
+            else if (keepMarks)
+                AppendUtf16(out, base);
+            continue;
+        }
+        std::u16string leftover;  // marks that stay separate characters after the base
+        bool failed = false;
+        while (!points.Done() && IsNonspacing(points.Peek())) {
+            const char32_t mark = points.Next();
+            gunichar composed;
+            if (base <= 0x10FFFF && g_unichar_compose(static_cast<gunichar>(base),
+                                                      static_cast<gunichar>(mark), &composed)) {
+                base = composed;
+                continue;
+            }
+            failed = true;
+            if (keepMarks)
+                AppendUtf16(leftover, mark);
+        }
+        if (failed && (flags & WC_DEFAULTCHAR)) {
+            out.push_back(kNoMultiByteForm);
+            continue;
+        }
+        AppendUtf16(out, base);
+        out += leftover;
+    }
+    return out;
+}
+
 // The count the caller gets, or 0 with the reason in the last error.
 int Finish(Outcome outcome, size_t count) {
     switch (outcome) {
@@ -421,20 +558,27 @@ extern "C" int MultiByteToWideChar(UINT CodePage, DWORD dwFlags, LPCSTR lpMultiB
     Encoding encoding;
     if (!EncodingOf(CodePage, &encoding))
         return Fail(ERROR_INVALID_PARAMETER);
-    // GB18030 and UTF-8 take no flag but MB_ERR_INVALID_CHARS; 936 also accepts MB_PRECOMPOSED,
-    // which changes nothing for a text without combining sequences to compose.
-    DWORD allowed = MB_ERR_INVALID_CHARS | (encoding == Encoding::CodePage936 ? MB_PRECOMPOSED : 0);
-    if (dwFlags & ~allowed)
+    // GB18030 and UTF-8 take no flag but MB_ERR_INVALID_CHARS; 936 takes them all, but not
+    // both MB_PRECOMPOSED and MB_COMPOSITE.
+    const DWORD allowed =
+        MB_ERR_INVALID_CHARS |
+        (encoding == Encoding::CodePage936 ? MB_PRECOMPOSED | MB_COMPOSITE | MB_USEGLYPHCHARS : 0);
+    if ((dwFlags & ~allowed) ||
+        (dwFlags & (MB_PRECOMPOSED | MB_COMPOSITE)) == (MB_PRECOMPOSED | MB_COMPOSITE))
         return Fail(ERROR_INVALID_FLAGS);
-    bool strict = dwFlags & MB_ERR_INVALID_CHARS;
+    const bool strict = dwFlags & MB_ERR_INVALID_CHARS;
 
     const auto* in = reinterpret_cast<const unsigned char*>(lpMultiByteStr);
     size_t n =
         cbMultiByte == -1 ? std::strlen(lpMultiByteStr) + 1 : static_cast<size_t>(cbMultiByte);
     Output<char16_t> out(lpWideCharStr, static_cast<size_t>(cchWideChar));
-    Outcome outcome = encoding == Encoding::Utf8
-                          ? DecodeUtf8(strict, in, n, out)
-                          : DecodeGb18030(encoding == Encoding::CodePage936, strict, in, n, out);
+    Outcome outcome;
+    try {
+        outcome = dwFlags & MB_COMPOSITE ? DecodeDecomposed(encoding, strict, in, n, out)
+                                         : Decode(encoding, strict, in, n, out);
+    } catch (const std::bad_alloc&) {
+        return Fail(ERROR_NOT_ENOUGH_MEMORY);
+    }
     return Finish(outcome, out.Count());
 }
 
@@ -448,8 +592,15 @@ extern "C" int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideC
     Encoding encoding;
     if (!EncodingOf(CodePage, &encoding))
         return Fail(ERROR_INVALID_PARAMETER);
-    DWORD allowed = encoding == Encoding::CodePage936 ? WC_NO_BEST_FIT_CHARS : WC_ERR_INVALID_CHARS;
-    if (dwFlags & ~allowed)
+    // 936 takes every flag but WC_ERR_INVALID_CHARS, which is for 54936 and UTF-8 alone. What
+    // happens to marks that do not compose is for WC_COMPOSITECHECK to ask, and one answer only.
+    constexpr DWORD kLeftoverMarks = WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR;
+    const DWORD allowed = encoding == Encoding::CodePage936
+                              ? WC_NO_BEST_FIT_CHARS | WC_COMPOSITECHECK | kLeftoverMarks
+                              : WC_ERR_INVALID_CHARS;
+    const DWORD leftoverMarks = dwFlags & kLeftoverMarks;
+    if ((dwFlags & ~allowed) ||
+        (leftoverMarks && (!(dwFlags & WC_COMPOSITECHECK) || !std::has_single_bit(leftoverMarks))))
         return Fail(ERROR_INVALID_FLAGS);
     if (encoding == Encoding::Utf8 && (lpDefaultChar || lpUsedDefaultChar))
         return Fail(ERROR_INVALID_PARAMETER);
@@ -470,12 +621,23 @@ extern "C" int WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideC
 
     size_t n = cchWideChar == -1 ? std::char_traits<char16_t>::length(lpWideCharStr) + 1
                                  : static_cast<size_t>(cchWideChar);
+    const char16_t* text = lpWideCharStr;
+    std::u16string composed;
+    if (dwFlags & WC_COMPOSITECHECK) {
+        try {
+            composed = Compose(lpWideCharStr, n, dwFlags);
+        } catch (const std::bad_alloc&) {
+            return Fail(ERROR_NOT_ENOUGH_MEMORY);
+        }
+        text = composed.data();
+        n = composed.size();
+    }
     Output<char> out(lpMultiByteStr, static_cast<size_t>(cbMultiByte));
     bool usedDefault = false;
     Outcome outcome = encoding == Encoding::Utf8
-                          ? EncodeUtf8(strict, lpWideCharStr, n, out)
-                          : EncodeGb18030(encoding == Encoding::CodePage936, strict, fallback,
-                                          lpWideCharStr, n, out, &usedDefault);
+                          ? EncodeUtf8(strict, text, n, out)
+                          : EncodeGb18030(encoding == Encoding::CodePage936, strict, fallback, text,
+                                          n, out, &usedDefault);
     if (lpUsedDefaultChar)
         *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
     return Finish(outcome, out.Count());

@@ -281,6 +281,107 @@ TEST(CodePagesTest, NeverReadsPastTheGivenLength) {
     }
 }
 
+// The flags and code page names that code page 936 takes, with what each does.
+struct FlagCase {
+    const char* name;
+    UINT codePage;
+    DWORD flags;
+    std::string bytes;    // what the multi-byte side holds
+    std::u16string text;  // what the UTF-16 side holds
+    bool usedDefault = false;
+};
+
+void PrintTo(const FlagCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+const std::string kCombiningDiaeresis = "\x81\x30\xBD\x34";  // U+0308 in four bytes
+
+class ToWideFlagTest : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(ToWideFlagTest, Converts) {
+    EXPECT_EQ(ToWide(GetParam().codePage, GetParam().bytes, GetParam().flags), GetParam().text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePage936, ToWideFlagTest,
+    testing::Values(
+        FlagCase{"ThreadAnsiPage", CP_THREAD_ACP, 0, "\xA1\xF0", u"\u25CB"},
+        FlagCase{"Precomposed", CP_GBK, MB_PRECOMPOSED, "\xA8\xB9\xA8\xB5", u"\u00FC\u01D6"},
+        FlagCase{"Composite", CP_GBK, MB_COMPOSITE, "\xA8\xB9", u"u\u0308"},
+        // Decomposed all the way down, the marks in their canonical order.
+        FlagCase{"CompositeTwoMarks", CP_GBK, MB_COMPOSITE, "\xA8\xB5", u"u\u0308\u0304"},
+        FlagCase{"CompositeLeavesTheRest", CP_GBK, MB_COMPOSITE | MB_ERR_INVALID_CHARS,
+                 "\xC7\xE0"
+                 "A\x80",
+                 u"\u9752A\u20AC"},
+        FlagCase{"GlyphCharsKeepControlBytes", CP_GBK, MB_USEGLYPHCHARS | MB_PRECOMPOSED,
+                 "\x01\x1F\x7F", u"\x01\x1F\x7F"}),
+    [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+
+class ToBytesFlagTest : public testing::TestWithParam<FlagCase> {};
+
+TEST_P(ToBytesFlagTest, Converts) {
+    BOOL used = !GetParam().usedDefault;
+    EXPECT_EQ(ToBytes(GetParam().codePage, GetParam().text, "*", &used, GetParam().flags),
+              GetParam().bytes);
+    EXPECT_EQ(used, GetParam().usedDefault ? TRUE : FALSE);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CodePage936, ToBytesFlagTest,
+    testing::Values(
+        FlagCase{"ThreadAnsiPage", CP_THREAD_ACP, 0, "\xA1\xF0", u"\u25CB"},
+        FlagCase{"NoCheckKeepsMarksApart", CP_GBK, 0, "u" + kCombiningDiaeresis, u"u\u0308"},
+        FlagCase{"CompositeCheckComposes", CP_GBK, WC_COMPOSITECHECK, "\xA8\xB9", u"u\u0308"},
+        FlagCase{"CompositeCheckTwoMarks", CP_GBK, WC_COMPOSITECHECK | WC_NO_BEST_FIT_CHARS,
+                 "\xA8\xB5z", u"u\u0308\u0304z"},
+        // q has no precomposed form with a diaeresis: the three flags say what happens.
+        FlagCase{"SepChars", CP_GBK, WC_COMPOSITECHECK | WC_SEPCHARS,
+                 "q" + kCombiningDiaeresis + "\xA8\xA6", u"q\u0308e\u0301"},
+        FlagCase{"DiscardNonspacing", CP_GBK, WC_COMPOSITECHECK | WC_DISCARDNS, "q\xA8\xA6",
+                 u"q\u0308e\u0301"},
+        FlagCase{"DefaultChar", CP_GBK, WC_COMPOSITECHECK | WC_DEFAULTCHAR, "*\xA8\xA6",
+                 u"q\u0308e\u0301", true},
+        FlagCase{"LeadingMarkStaysApart", CP_GBK, WC_COMPOSITECHECK, kCombiningDiaeresis + "a",
+                 u"\u0308a"},
+        FlagCase{"LeadingMarkDiscarded", CP_GBK, WC_COMPOSITECHECK | WC_DISCARDNS, "a", u"\u0308a"},
+        FlagCase{"LeadingMarkDefaultChar", CP_GBK, WC_COMPOSITECHECK | WC_DEFAULTCHAR, "*a",
+                 u"\u0308a", true}),
+    [](const testing::TestParamInfo<FlagCase>& info) { return std::string(info.param.name); });
+
+TEST(CodePagesTest, FlagsThatDoNotGoTogetherOrWithThePage) {
+    char16_t wide[8];
+    char bytes[8];
+    struct Case {
+        const char* name;
+        UINT codePage;
+        DWORD flags;
+        bool toWide;
+    };
+    const Case cases[] = {
+        {"precomposed and composite", CP_GBK, MB_PRECOMPOSED | MB_COMPOSITE, true},
+        {"composite on GB18030", CP_GB18030, MB_COMPOSITE, true},
+        {"glyph chars on UTF-8", CP_UTF8, MB_USEGLYPHCHARS, true},
+        {"discard without check", CP_GBK, WC_DISCARDNS, false},
+        {"sepchars without check", CP_GBK, WC_SEPCHARS, false},
+        {"default char without check", CP_GBK, WC_DEFAULTCHAR, false},
+        {"two answers", CP_GBK, WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS, false},
+        {"three answers", CP_GBK, WC_COMPOSITECHECK | WC_DISCARDNS | WC_SEPCHARS | WC_DEFAULTCHAR,
+         false},
+        {"composite check on GB18030", CP_GB18030, WC_COMPOSITECHECK, false},
+        {"composite check on UTF-8", CP_UTF8, WC_COMPOSITECHECK, false},
+    };
+    for (const Case& c : cases) {
+        SetLastError(ERROR_SUCCESS);
+        const int n = c.toWide ? MultiByteToWideChar(c.codePage, c.flags, "abc", 3, wide, 8)
+                               : WideCharToMultiByte(c.codePage, c.flags, u"abc", 3, bytes, 8,
+                                                     nullptr, nullptr);
+        EXPECT_EQ(n, 0) << c.name;
+        EXPECT_EQ(GetLastError(), ERROR_INVALID_FLAGS) << c.name;
+    }
+}
+
 TEST(CodePagesTest, BadArgumentsAreRejected) {
     char16_t wide[4];
     char bytes[4];
