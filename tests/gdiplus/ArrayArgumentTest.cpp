@@ -9,50 +9,128 @@
 using namespace charart;
 
 using namespace Gdiplus;
+using namespace Gdiplus::DllExports;
 
 namespace {
 
-// Stands in for a flat API function: remembers what it was handed and answers a set Status.
-struct Recorder {
-    const void* block = reinterpret_cast<const void*>(1);
-    INT count = -1;
-    int calls = 0;
-    Status answer = Ok;
+// A string format in a running session: its measurable character ranges take an array of
+// records, its tab stops an array of numbers in and out.
+class ArrayArgumentTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(StartGdiplus(), 0u);
+        ASSERT_EQ(GdipCreateStringFormat(0, 0, &format_), Ok);
+    }
+    void TearDown() override {
+        if (format_)
+            GdipDeleteStringFormat(format_);
+        ShutdownGdiplus();
+        g_lastStatus = Ok;
+    }
+
+    bool SetRanges(std::span<CharacterRange> ranges) {
+        return ArrayArgument::Pass(ranges, [&](CharacterRange* block, INT n) {
+            return GdipSetStringFormatMeasurableCharacterRanges(format_, n, block);
+        });
+    }
+    INT RangeCount() {
+        INT n = -1;
+        EXPECT_EQ(GdipGetStringFormatMeasurableCharacterRangeCount(format_, &n), Ok);
+        return n;
+    }
+    bool SetTabStops(std::span<const float> stops, float first = 0) {
+        return ArrayArgument::Pass(stops, [&](const float* block, INT n) {
+            return GdipSetStringFormatTabStops(format_, first, n, block);
+        });
+    }
+    int32_t GetTabStops(std::vector<float>& out, float* first) {
+        return ArrayArgument::Read(
+            out, [&](INT* n) { return GdipGetStringFormatTabStopCount(format_, n); },
+            [&](float* block, INT n) {
+                return GdipGetStringFormatTabStops(format_, n, first, block);
+            });
+    }
+
+    GpStringFormat* format_ = nullptr;
 };
 
-TEST(ArrayArgument, EmptyArrayPassesNullAndZero) {
-    Recorder seen;
-    std::vector<PointF> none;
-    for (Status answer : {Ok, InvalidParameter}) {
-        seen.answer = answer;
-        const bool ok = ArrayArgument::Pass(std::span<PointF>(none), [&](PointF* p, INT n) {
-            seen.block = p;
-            seen.count = n;
-            return seen.answer;
-        });
-        EXPECT_EQ(ok, answer == Ok);
-        EXPECT_EQ(g_lastStatus, answer);
-        EXPECT_EQ(seen.block, nullptr);
-        EXPECT_EQ(seen.count, 0);
-    }
+TEST_F(ArrayArgumentTest, EmptyRecordArrayReachesGdiplusAsNullAndZero) {
+    std::vector<CharacterRange> two = {{0, 1}, {2, 3}};
+    ASSERT_TRUE(SetRanges(two));
+    ASSERT_EQ(RangeCount(), 2);
+    std::vector<CharacterRange> none;
+    EXPECT_TRUE(SetRanges(none));
+    EXPECT_EQ(g_lastStatus, Ok);
+    EXPECT_EQ(RangeCount(), 0);
+    // GDI+'s answer is the method's, whatever it is.
+    GdipDeleteStringFormat(format_);
+    EXPECT_FALSE(SetRanges(none));
+    EXPECT_EQ(g_lastStatus, InvalidParameter);
+    format_ = nullptr;
 }
 
-TEST(ArrayArgument, RecordsArriveInOrderWithTheirCount) {
-    std::vector<RectF> rects = {MakeRectF(1, 2, 3, 4), MakeRectF(5, 6, 7, 8),
-                                MakeRectF(9, 10, 11, 12)};
-    std::vector<float> seen;
-    ArrayArgument::Pass(std::span<RectF>(rects), [&](RectF* block, INT n) {
-        // 3 records of 16 bytes: X, Y, Width, Height of each in array order.
-        const auto* words = reinterpret_cast<const float*>(block);
-        seen.assign(words, words + n * 4);
-        return Ok;
-    });
-    std::vector<float> expected;
-    for (int i = 1; i <= 12; ++i)
-        expected.push_back(static_cast<float>(i));
-    EXPECT_EQ(seen, expected);
+TEST_F(ArrayArgumentTest, RecordsReachGdiplusWithTheirCountWhichGdiplusJudges) {
+    std::vector<CharacterRange> ranges = {{0, 4}, {4, 2}, {7, 1}};
+    EXPECT_TRUE(SetRanges(ranges));
+    EXPECT_EQ(RangeCount(), 3);
+    // A two-dimensional array goes as all its elements.
+    CharacterRange grid[2][3] = {};
+    EXPECT_TRUE(SetRanges(std::span<CharacterRange>(&grid[0][0], 6)));
+    EXPECT_EQ(RangeCount(), 6);
+    // The count is passed as it is; more ranges than GDI+ measures is its error to report.
+    std::vector<CharacterRange> tooMany(33, CharacterRange{0, 1});
+    EXPECT_FALSE(SetRanges(tooMany));
+    EXPECT_EQ(g_lastStatus, ValueOverflow);
+    EXPECT_EQ(RangeCount(), 6);
 }
 
+TEST_F(ArrayArgumentTest, NumbersGoInAndComeBackInStorageOrder) {
+    float grid[2][3] = {{3.0f, 1.0f, 0.5f}, {8.0f, 2.5f, 4.0f}};
+    ASSERT_TRUE(SetTabStops(std::span<const float>(&grid[0][0], 6), 2.0f));
+    std::vector<float> out(10, 9.0f);
+    float first = 0;
+    EXPECT_EQ(GetTabStops(out, &first), 6);
+    EXPECT_EQ(g_lastStatus, Ok);
+    EXPECT_EQ(out, (std::vector<float>{3.0f, 1.0f, 0.5f, 8.0f, 2.5f, 4.0f}));
+    EXPECT_EQ(first, 2.0f);
+
+    // An empty array reads back as an empty array.
+    ASSERT_TRUE(SetTabStops({}));
+    EXPECT_EQ(GetTabStops(out, &first), 0);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(ArrayArgumentTest, FailedCountQueryLeavesTheOutputArrayAlone) {
+    GdipDeleteStringFormat(format_);
+    std::vector<float> out(10, 9.0f);
+    float first = 0;
+    EXPECT_EQ(GetTabStops(out, &first), 0);
+    EXPECT_EQ(g_lastStatus, InvalidParameter);
+    EXPECT_EQ(out, std::vector<float>(10, 9.0f));
+    format_ = nullptr;
+}
+
+TEST_F(ArrayArgumentTest, FailedFillStillResizesAndReportsTheCount) {
+    const std::vector<float> stops = {1.0f, 2.0f};
+    ASSERT_TRUE(SetTabStops(stops));
+    std::vector<float> out(1, 9.0f);
+    // No place for the first tab offset: GDI+ refuses after the count was read.
+    EXPECT_EQ(GetTabStops(out, nullptr), 2);
+    EXPECT_EQ(g_lastStatus, InvalidParameter);
+    EXPECT_EQ(out, (std::vector<float>{0.0f, 0.0f}));
+}
+
+TEST_F(ArrayArgumentTest, CountTooLargeForGdiplusIsRefusedWithoutACall) {
+    std::vector<CharacterRange> one = {{0, 1}};
+    ASSERT_TRUE(SetRanges(one));
+    // Only the length matters here; the storage is never touched.
+    static CharacterRange range;
+    EXPECT_FALSE(SetRanges(std::span<CharacterRange>(&range, static_cast<size_t>(INT_MAX) + 1)));
+    EXPECT_EQ(g_lastStatus, InvalidParameter);
+    EXPECT_EQ(RangeCount(), 1);
+}
+
+// No flat call transforms records yet; this one stands in for one.
 TEST(ArrayArgument, WhatGdiplusWritesIsWhatTheCallerFinds) {
     // A transform writes results back into the records, also when it then fails.
     for (Status answer : {Ok, GenericError}) {
@@ -68,106 +146,6 @@ TEST(ArrayArgument, WhatGdiplusWritesIsWhatTheCallerFinds) {
         EXPECT_EQ(points[1].X, 30);
         EXPECT_EQ(points[1].Y, -4);
     }
-}
-
-TEST(ArrayArgument, TwoDimensionalArrayPassesInStorageOrder) {
-    PointF grid[2][3];
-    for (int r = 0; r < 2; ++r)
-        for (int c = 0; c < 3; ++c)
-            grid[r][c] = PointF{static_cast<float>(r), static_cast<float>(c)};
-    std::vector<std::pair<float, float>> seen;
-    ArrayArgument::Pass(std::span<PointF>(&grid[0][0], 6), [&](PointF* block, INT n) {
-        for (INT i = 0; i < n; ++i)
-            seen.emplace_back(block[i].X, block[i].Y);
-        return Ok;
-    });
-    const std::vector<std::pair<float, float>> expected = {{0, 0}, {0, 1}, {0, 2},
-                                                           {1, 0}, {1, 1}, {1, 2}};
-    EXPECT_EQ(seen, expected);
-}
-
-TEST(ArrayArgument, NumbersArePassedWhereTheyLie) {
-    const std::vector<float> dashes = {3.0f, 1.0f, 0.5f};
-    const float* seen = nullptr;
-    INT count = 0;
-    ArrayArgument::Pass(std::span<const float>(dashes), [&](const float* p, INT n) {
-        seen = p;
-        count = n;
-        return Ok;
-    });
-    EXPECT_EQ(seen, dashes.data());
-    EXPECT_EQ(count, 3);
-}
-
-TEST(ArrayArgument, CountTooLargeForGdiplusIsRefusedWithoutACall) {
-    // Only the length matters here; the storage is never touched.
-    static float one = 0;
-    std::span<float> huge(&one, static_cast<size_t>(INT_MAX) + 1);
-    int calls = 0;
-    EXPECT_FALSE(ArrayArgument::Pass(huge, [&](float*, INT) {
-        ++calls;
-        return Ok;
-    }));
-    EXPECT_EQ(calls, 0);
-    EXPECT_EQ(g_lastStatus, InvalidParameter);
-}
-
-TEST(ArrayArgument, OutputArrayTakesExactlyTheReportedCount) {
-    std::vector<float> out(10, 9.0f);
-    const int32_t n = ArrayArgument::Read(
-        out,
-        [](INT* count) {
-            *count = 4;
-            return Ok;
-        },
-        [](float* block, INT count) {
-            for (INT i = 0; i < count; ++i)
-                block[i] = static_cast<float>(i) + 0.5f;
-            return Ok;
-        });
-    EXPECT_EQ(n, 4);
-    EXPECT_EQ(out, (std::vector<float>{0.5f, 1.5f, 2.5f, 3.5f}));
-    EXPECT_EQ(g_lastStatus, Ok);
-}
-
-TEST(ArrayArgument, FailedCountQueryLeavesTheOutputArrayAlone) {
-    std::vector<float> out(10, 9.0f);
-    int fills = 0;
-    const int32_t n = ArrayArgument::Read(
-        out,
-        [](INT* count) {
-            *count = 3;
-            return WrongState;
-        },
-        [&](float*, INT) {
-            ++fills;
-            return Ok;
-        });
-    EXPECT_EQ(n, 0);
-    EXPECT_EQ(out.size(), 10u);
-    EXPECT_EQ(out[9], 9.0f);
-    EXPECT_EQ(fills, 0);
-    EXPECT_EQ(g_lastStatus, WrongState);
-}
-
-TEST(ArrayArgument, FailedFillStillResizesAndReportsTheCount) {
-    std::vector<Rect> out(1, Rect{7, 7, 7, 7});
-    const int32_t n = ArrayArgument::Read(
-        out,
-        [](INT* count) {
-            *count = 2;
-            return Ok;
-        },
-        [](Rect* block, INT) {
-            block[0].X = 5;  // partly written before failing
-            return GenericError;
-        });
-    EXPECT_EQ(n, 2);
-    ASSERT_EQ(out.size(), 2u);
-    EXPECT_EQ(out[0].X, 5);
-    EXPECT_EQ(out[0].Y, 0);
-    EXPECT_EQ(out[1].X, 0);
-    EXPECT_EQ(g_lastStatus, GenericError);
 }
 
 }  // namespace
