@@ -1,11 +1,13 @@
 #include "app/MainWindow.h"
 
 #include <QComboBox>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStringList>
+#include <QWindow>
 #include <array>
 
 #include "app/Conversions.h"
@@ -71,7 +73,9 @@ QString QStringFromGbk(std::string_view gbk) {
 
 MainWindow::MainWindow() {
     setWindowTitle(QStringLiteral("青柚工坊文本转字符画"));
-    // Positions and sizes are those of the client area; the frame, if any, lies outside them.
+    // The window's rectangle is its outer one, frame included, and the controls are laid out
+    // for the client area that leaves. Until a window manager frames the window, the client area
+    // is the whole rectangle; FitFrameToWindowRectangle moves it inside once the frame is known.
     setGeometry(kWindowGeometry);
     setFixedSize(kWindowGeometry.size());
 
@@ -122,6 +126,38 @@ MainWindow::MainWindow() {
 
 MainWindow::~MainWindow() {
     OnMainWindowDestroying();
+}
+
+bool MainWindow::event(QEvent* event) {
+    const bool handled = QWidget::event(event);
+    // A window manager frames the window after it is shown: the frame is known by the first
+    // paint, which follows the framed window's mapping. A later change of frame comes with a
+    // move, a resize or a repaint.
+    switch (event->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::WindowStateChange:
+        case QEvent::Paint:
+            FitFrameToWindowRectangle();
+            break;
+        default:
+            break;
+    }
+    return handled;
+}
+
+void MainWindow::FitFrameToWindowRectangle() {
+    const QWindow* window = windowHandle();
+    if (!window || !isVisible())
+        return;
+    const QMargins frame = window->frameMargins();
+    if (frame == fittedFrame_)
+        return;
+    fittedFrame_ = frame;
+    const QRect client = kWindowGeometry.marginsRemoved(frame);
+    setFixedSize(client.size());
+    setGeometry(client);
 }
 
 std::string MainWindow::InputText() const {

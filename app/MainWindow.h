@@ -2,6 +2,7 @@
 // shows the art.
 #pragma once
 
+#include <QMargins>
 #include <QWidget>
 #include <string>
 #include <string_view>
@@ -33,7 +34,14 @@ public:
     // Replaces the whole content of the art box.
     void SetArtText(std::string_view gbk);
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    // Sizes and places the client area so that the window manager's frame around it covers the
+    // window's rectangle exactly, as the frame of a window does on Windows.
+    void FitFrameToWindowRectangle();
+
     void OnMainWindowCreated();
     void OnMainWindowDestroying();
     void OnConvertClicked();
@@ -46,4 +54,5 @@ private:
     QPushButton* generatePictureButton_;
     QPlainTextEdit* artEdit_;
     bool sessionEnded_ = false;
+    QMargins fittedFrame_;  // the frame the client area was last fitted into
 };
