@@ -66,14 +66,13 @@ qint64 TopLevelOf(qint64 window) {
 // The frame extents that the window manager announces (left, top, right, bottom); null when it
 // announces none.
 QMargins FrameExtents(qint64 window) {
-    const QString text =
-        RunXTool("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"});
+    const QString text = RunXTool("xprop", {"-id", QString::number(window), "_NET_FRAME_EXTENTS"});
     const QRegularExpressionMatch match =
         QRegularExpression(R"(=\s*(\d+),\s*(\d+),\s*(\d+),\s*(\d+))").match(text);
     if (!match.hasMatch())
         return {};
-    return QMargins(match.captured(1).toInt(), match.captured(3).toInt(),
-                    match.captured(2).toInt(), match.captured(4).toInt());
+    return QMargins(match.captured(1).toInt(), match.captured(3).toInt(), match.captured(2).toInt(),
+                    match.captured(4).toInt());
 }
 
 bool UnderWindowManager() {
