@@ -384,6 +384,16 @@ TEST_F(PngTest, SavedBitmapsLoadBackWithTheirPixelsAndAlpha) {
         EXPECT_EQ(Bytes(bytes.begin(), bytes.begin() + 8),
                   (Bytes{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A}));
 
+        // libpng's own reader, set up independently of the decoder, sees the same pixels.
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
+        EXPECT_EQ(image.format & PNG_FORMAT_FLAG_ALPHA, PNG_FORMAT_FLAG_ALPHA);
+        image.format = PNG_FORMAT_BGRA;
+        std::vector<ARGB> independent(image.width * image.height);
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, independent.data(), 0, nullptr));
+        EXPECT_EQ(independent, Pixels(source)) << format;
+
         GpBitmap* loaded = nullptr;
         ASSERT_EQ(Load(bytes, &loaded), Ok);
         // The PARGB source already rounded its colours; the PNG keeps what GetPixel reads.
