@@ -84,6 +84,48 @@ TEST_F(ArrayArgumentTest, RecordsReachGdiplusWithTheirCountWhichGdiplusJudges) {
     EXPECT_EQ(RangeCount(), 6);
 }
 
+TEST_F(ArrayArgumentTest, RangesAndRegionsReachTheMeasurementInOrder) {
+    GpBitmap* bitmap = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromScan0(200, 40, 0, PixelFormat32bppARGB, nullptr, &bitmap), Ok);
+    GpGraphics* graphics = nullptr;
+    ASSERT_EQ(GdipGetImageGraphicsContext(bitmap, &graphics), Ok);
+    GpFontFamily* family = nullptr;
+    ASSERT_EQ(GdipCreateFontFamilyFromName(u"宋体", nullptr, &family), Ok);
+    GpFont* font = nullptr;
+    ASSERT_EQ(GdipCreateFont(family, 12.0f, 0, UnitPixel, &font), Ok);
+
+    // Out of text order, and one of them two characters long.
+    std::vector<CharacterRange> ranges = {{4, 2}, {0, 1}, {2, 1}};
+    ASSERT_TRUE(SetRanges(ranges));
+    std::vector<GpRegion*> regions(3, nullptr);
+    for (GpRegion*& region : regions)
+        ASSERT_EQ(GdipCreateRegion(&region), Ok);
+    const RectF layout = MakeRectF(0, 0, 200, 40);
+    auto measure = [&](std::span<GpRegion*> targets) {
+        return ArrayArgument::Pass(targets, [&](GpRegion** block, INT n) {
+            return GdipMeasureCharacterRanges(graphics, u"abcdef", 6, font, layout, format_, n,
+                                              block);
+        });
+    };
+    EXPECT_TRUE(measure(regions));
+    std::vector<RectF> bounds(3);
+    for (size_t i = 0; i < 3; ++i)
+        ASSERT_EQ(GdipGetRegionBounds(regions[i], graphics, &bounds[i]), Ok);
+    EXPECT_LT(bounds[1].X, bounds[2].X);
+    EXPECT_LT(bounds[2].X, bounds[0].X);
+    EXPECT_GT(bounds[0].Width, bounds[1].Width * 1.5f);
+    // One region per range: a shorter array is GDI+'s to refuse.
+    EXPECT_FALSE(measure(std::span<GpRegion*>(regions).first(2)));
+    EXPECT_EQ(g_lastStatus, InvalidParameter);
+
+    for (GpRegion* region : regions)
+        GdipDeleteRegion(region);
+    GdipDeleteFont(font);
+    GdipDeleteFontFamily(family);
+    GdipDeleteGraphics(graphics);
+    GdipDisposeImage(bitmap);
+}
+
 TEST_F(ArrayArgumentTest, NumbersGoInAndComeBackInStorageOrder) {
     float grid[2][3] = {{3.0f, 1.0f, 0.5f}, {8.0f, 2.5f, 4.0f}};
     ASSERT_TRUE(SetTabStops(std::span<const float>(&grid[0][0], 6), 2.0f));
