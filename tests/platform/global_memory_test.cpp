@@ -157,6 +157,8 @@ TEST(GlobalMemoryTest, FixedBlockHandleIsItsAddress) {
         HGLOBAL block = GlobalAlloc(flags, 16);
         ASSERT_NE(block, nullptr);
         ASSERT_EQ(GlobalLock(block), static_cast<void*>(block)) << flags;
+        // Above every block number, so that no movable block's handle can equal it.
+        EXPECT_GT(reinterpret_cast<uintptr_t>(block), uintptr_t{UINT32_MAX});
         auto* data = reinterpret_cast<unsigned char*>(block);
         EXPECT_TRUE(AllZero(data, 16));
         std::memcpy(data, "fixed block 16b", 16);

@@ -388,7 +388,9 @@ TEST(HGlobalStreamTest, FixedBlockGrowsOnlyInPlace) {
     EXPECT_EQ(under, block);
     EXPECT_EQ(ReadAll(stream), std::string("fixed!!", 8));
     // Its owner holds its address: the stream may not move it.
-    EXPECT_EQ(stream->Write("more bytes than fit", 19, nullptr), STG_E_MEDIUMFULL);
+    // (Spare memory under the block may let it grow a little in place; never this far.)
+    ASSERT_EQ(stream->Seek(Move(1 << 20), STREAM_SEEK_SET, nullptr), S_OK);
+    EXPECT_EQ(stream->Write("x", 1, nullptr), STG_E_MEDIUMFULL);
     EXPECT_EQ(stream->SetSize(Size(1 << 20)), STG_E_MEDIUMFULL);
     EXPECT_EQ(GlobalSize(block), 8u);
     ASSERT_EQ(stream->Seek(Move(0), STREAM_SEEK_SET, nullptr), S_OK);
