@@ -339,6 +339,13 @@ struct State {
     std::unordered_map<std::string, std::optional<ResolvedFamily>> memory;
     std::unordered_map<char32_t, std::optional<FaceFile>> fallbacks;
     ResolvedBy lastBy = ResolvedBy::Fontconfig;
+
+    // fontconfig keeps parts of a configuration where leak checkers cannot follow them, so the
+    // configuration goes explicitly with the process.
+    ~State() {
+        if (config)
+            FcConfigDestroy(config);
+    }
 };
 
 State& TheState() {

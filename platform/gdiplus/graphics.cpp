@@ -1,5 +1,8 @@
 #include "platform/gdiplus/graphics_p.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "platform/gdiplus/bitmap_p.h"
 
 using namespace charart::gdiplus;
@@ -34,9 +37,13 @@ GpStatus GdipDeleteGraphics(GpGraphics* graphics) {
 
 GpStatus GdipSetTextRenderingHint(GpGraphics* graphics, TextRenderingHint mode) {
     return WithObject<charart::gdiplus::Graphics>(graphics, [&](charart::gdiplus::Graphics& g) {
-        if (mode < TextRenderingHintSystemDefault || mode > TextRenderingHintClearTypeGridFit)
+        // A caller of the C interface may pass any number here: read it as the number it is.
+        int32_t value = 0;
+        static_assert(sizeof value == sizeof mode);
+        std::memcpy(&value, &mode, sizeof value);
+        if (value < TextRenderingHintSystemDefault || value > TextRenderingHintClearTypeGridFit)
             return InvalidParameter;
-        g.SetTextHint(mode);
+        g.SetTextHint(static_cast<TextRenderingHint>(value));
         return Ok;
     });
 }
