@@ -54,11 +54,17 @@ bool IsFinite(const RectF& rect) {
            std::isfinite(rect.Height);
 }
 
+constexpr double kMaxEmPixels = 4096;
+
 // Lays text out for the graphics; the font's face is used under FaceLock for the call.
 Status LayOut(const Graphics& graphics, std::u16string_view text, const Font& font,
               const TextOptions& options, const RectF& rect, TextLayout& layout) {
     if (!IsFinite(rect))
         return InvalidParameter;
+    // Glyphs larger than this would each take more memory than any canvas they could land on.
+    const double emPixels = font.EmPixels(graphics.DpiX());
+    if (!std::isfinite(emPixels) || emPixels > kMaxEmPixels)
+        return ValueOverflow;
     auto lock = FaceLock();
     if (!LayOutText(text, font, options, rect, graphics.DpiX(), graphics.TextHint(), layout))
         return FontFamilyNotFound;

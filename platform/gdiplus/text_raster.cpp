@@ -94,7 +94,16 @@ bool CopySlot(FT_Library library, FT_GlyphSlot slot, GlyphImage& out) {
     }
 }
 
+// Positions beyond this are off every bitmap, and kept out of integer arithmetic.
+constexpr double kFarAway = 1e9;
+
+bool Near(double value) {
+    return std::abs(value) < kFarAway;
+}
+
 bool RenderGlyph(const TextLayout& layout, const PlacedGlyph& placed, GlyphImage& out) {
+    if (!Near(placed.x) || !Near(placed.y))
+        return false;
     FT_Face face = placed.face;
     const bool grid = IsGridFit(layout.mode);
     // Whole pixels go into the placement; what is left of a fractional position into the
@@ -143,6 +152,9 @@ Coverage RasterizeText(const TextLayout& layout, const Rect& limit) {
             images.push_back(std::move(image));
     }
     for (const Gdiplus::RectF& rule : layout.rules) {
+        if (!Near(rule.X) || !Near(rule.Y) || !Near(rule.X + rule.Width) ||
+            !Near(rule.Y + rule.Height))
+            continue;
         const int left = static_cast<int>(std::floor(rule.X));
         const int top = static_cast<int>(std::floor(rule.Y));
         const int right = static_cast<int>(std::ceil(rule.X + rule.Width));
@@ -158,7 +170,19 @@ Coverage RasterizeText(const TextLayout& layout, const Rect& limit) {
     long long x0 = limit.X, y0 = limit.Y;
     long long x1 = static_cast<long long>(limit.X) + limit.Width;
     long long y1 = static_cast<long long>(limit.Y) + limit.Height;
-    if (layout.clipped) {
+    if (layout.clipped &&
+        !(Near(layout.clip.X) && Near(layout.clip.Y) && Near(layout.clip.X + layout.clip.Width) &&
+          Near(layout.clip.Y + layout.clip.Height))) {
+        // A clip reaching that far holds the whole surface on the sides it reaches past.
+        const auto clampEdge = [](double v) { return std::clamp(v, -kFarAway, kFarAway); };
+        const double left = clampEdge(layout.clip.X), top = clampEdge(layout.clip.Y);
+        const double right = clampEdge(static_cast<double>(layout.clip.X) + layout.clip.Width);
+        const double bottom = clampEdge(static_cast<double>(layout.clip.Y) + layout.clip.Height);
+        x0 = std::max<long long>(x0, std::llround(std::ceil(left - 0.5)));
+        y0 = std::max<long long>(y0, std::llround(std::ceil(top - 0.5)));
+        x1 = std::min<long long>(x1, std::llround(std::ceil(right - 0.5)));
+        y1 = std::min<long long>(y1, std::llround(std::ceil(bottom - 0.5)));
+    } else if (layout.clipped) {
         // A pixel belongs to the clip when its centre does.
         x0 = std::max<long long>(x0, std::llround(std::ceil(layout.clip.X - 0.5)));
         y0 = std::max<long long>(y0, std::llround(std::ceil(layout.clip.Y - 0.5)));

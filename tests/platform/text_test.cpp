@@ -557,6 +557,35 @@ TEST_F(TextTest, BadHandlesAndArgumentsAreRefused) {
     EXPECT_EQ(GdipDrawString(graphics_, kSample, -1, font_, &rect, nullptr, brush_), Ok);
 }
 
+TEST_F(TextTest, FarAwayRectanglesAndHugeFontsAreHandledSafely) {
+    const RectF rects[] = {
+        {1e30f, 1e30f, 100, 100},
+        {-1e30f, -1e30f, 3e30f, 3e30f},
+        {-std::numeric_limits<REAL>::max(), 0, 0, 0},
+    };
+    for (const RectF& rect : rects) {
+        EXPECT_EQ(Draw(kSample, rect), Ok);
+        RectF box{};
+        EXPECT_EQ(GdipMeasureString(graphics_, kSample, -1, font_, &rect, format_, &box, nullptr,
+                                    nullptr),
+                  Ok);
+    }
+    EXPECT_FALSE(Read().Any());
+    // A rectangle as large as floats go draws like any other from its corner.
+    ASSERT_EQ(Draw(kSample, RectF{0, 0, 200, 40}), Ok);
+    const Ink normal = Read();
+    MakeCanvas(200, 40);
+    const REAL most = std::numeric_limits<REAL>::max();
+    ASSERT_EQ(Draw(kSample, RectF{0, 0, most, most}), Ok);
+    EXPECT_EQ(Read(), normal);
+
+    GpFont* huge = nullptr;
+    ASSERT_EQ(GdipCreateFont(family_, 1e30f, 0, UnitPoint, &huge), Ok);
+    const RectF rect{0, 0, 200, 40};
+    EXPECT_EQ(GdipDrawString(graphics_, kSample, -1, huge, &rect, format_, brush_), ValueOverflow);
+    EXPECT_EQ(GdipDeleteFont(huge), Ok);
+}
+
 TEST_F(TextTest, IndexedBitmapsTakeNoGraphics) {
     GpBitmap* indexed = nullptr;
     if (GdipCreateBitmapFromScan0(8, 8, 0, PixelFormat8bppIndexed, nullptr, &indexed) != Ok)
