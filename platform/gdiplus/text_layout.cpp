@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 #include "platform/gdiplus/font_faces_p.h"
 #include "platform/gdiplus/font_p.h"
@@ -189,13 +190,20 @@ std::vector<Cluster> ShapeParagraph(const std::u16string& units, int first, int 
         // Glyphs come in visual order; clusters are kept in logical order, which for the
         // left-to-right text drawn here is the same.
         const std::size_t runStart = clusters.size();
+        // Glyphs of one cluster come together; a cluster met again (a mark reordered by the
+        // shaper) is found through the index.
+        std::unordered_map<int, std::size_t> index;
         for (unsigned g = 0; g < count; ++g) {
             const int cluster = static_cast<int>(infos[g].cluster);
-            auto at = std::find_if(clusters.begin() + runStart, clusters.end(),
-                                   [&](const Cluster& c) { return c.first == cluster; });
-            if (at == clusters.end()) {
+            Cluster* at = nullptr;
+            if (clusters.size() > runStart && clusters.back().first == cluster) {
+                at = &clusters.back();
+            } else if (auto known = index.find(cluster); known != index.end()) {
+                at = &clusters[known->second];
+            } else {
+                index.emplace(cluster, clusters.size());
                 clusters.push_back(Cluster{});
-                at = clusters.end() - 1;
+                at = &clusters.back();
                 at->first = cluster;
             }
             int width = 1;
@@ -402,6 +410,12 @@ bool LayOutText(std::u16string_view text, const Font& font, const TextOptions& o
         const auto whole =
             static_cast<std::size_t>(std::floor((rect.Height + 1e-3) / layout.lineHeight));
         shownLines = std::min(shownLines, std::max<std::size_t>(whole, 1));
+    } else if (rect.Height > 0 && options.lineAlignment == StringAlignmentNear) {
+        // Otherwise the last line shown may be cut by the rectangle's bottom; lines below it
+        // are not laid out.
+        const double reach = std::ceil(rect.Height / layout.lineHeight - 1e-6);
+        if (reach < static_cast<double>(shownLines))
+            shownLines = std::max<std::size_t>(static_cast<std::size_t>(reach), 1);
     }
     lines.resize(shownLines);
 
@@ -510,15 +524,18 @@ bool LayOutText(std::u16string_view text, const Font& font, const TextOptions& o
 std::vector<RectF> RangeRects(const TextLayout& layout, int first, int length) {
     std::vector<RectF> rects;
     const int end = std::min<int>(first + length, static_cast<int>(layout.unitLine.size()));
+    // The extent of the range on every line, in one pass over its units.
+    constexpr double kNone = std::numeric_limits<double>::infinity();
+    std::vector<std::pair<double, double>> extents(layout.lines.size(), {kNone, -kNone});
+    for (int u = std::max(first, 0); u < end; ++u) {
+        const int line = layout.unitLine[u];
+        if (line < 0)
+            continue;
+        extents[line].first = std::min(extents[line].first, layout.unitLeft[u]);
+        extents[line].second = std::max(extents[line].second, layout.unitRight[u]);
+    }
     for (std::size_t l = 0; l < layout.lines.size(); ++l) {
-        double left = std::numeric_limits<double>::infinity();
-        double right = -left;
-        for (int u = std::max(first, 0); u < end; ++u) {
-            if (layout.unitLine[u] != static_cast<int>(l))
-                continue;
-            left = std::min(left, layout.unitLeft[u]);
-            right = std::max(right, layout.unitRight[u]);
-        }
+        const auto [left, right] = extents[l];
         if (left > right)
             continue;
         const TextLine& line = layout.lines[l];

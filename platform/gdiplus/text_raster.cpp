@@ -141,7 +141,13 @@ Coverage RasterizeText(const TextLayout& layout, const Rect& limit) {
     images.reserve(layout.glyphs.size() + layout.rules.size());
     // Every face at the layout's size: a face may be shared with other text and other sizes.
     std::vector<FT_Face> sized;
+    // A glyph's ink lies within a few ems of its pen position: glyphs farther off the surface
+    // are not rendered at all.
+    const double margin = 4 * layout.emPixels + 64;
     for (const PlacedGlyph& placed : layout.glyphs) {
+        if (placed.x < limit.X - margin || placed.x > limit.X + double(limit.Width) + margin ||
+            placed.y < limit.Y - margin || placed.y > limit.Y + double(limit.Height) + margin)
+            continue;
         if (std::find(sized.begin(), sized.end(), placed.face) == sized.end()) {
             const auto size = static_cast<FT_F26Dot6>(std::lround(layout.emPixels * 64));
             FT_Set_Char_Size(placed.face, 0, std::max<FT_F26Dot6>(size, 1), 72, 72);

@@ -586,6 +586,76 @@ TEST_F(TextTest, FarAwayRectanglesAndHugeFontsAreHandledSafely) {
     EXPECT_EQ(GdipDeleteFont(huge), Ok);
 }
 
+TEST_F(TextTest, AVeryLongLineIsDrawnAsFarAsTheCanvasReaches) {
+    std::u16string line;
+    for (int i = 0; i < 100000; ++i)
+        line += i % 3 ? u'青' : u'a';
+    const RectF rect{0, 0, 200, 40};
+    ASSERT_EQ(Draw(line.c_str(), rect), Ok);
+    const Ink ink = Read();
+    EXPECT_GT(ink.Bounds().Width, 190);
+    RectF box{};
+    INT fitted = 0, lines = 0;
+    ASSERT_EQ(GdipMeasureString(graphics_, line.c_str(), -1, font_, &rect, nullptr, &box, &fitted,
+                                &lines),
+              Ok);
+    // Wrapped into the rectangle's width: as many lines as reach into its height.
+    REAL height = 0;
+    ASSERT_EQ(GdipGetFontHeightGivenDPI(font_, 96, &height), Ok);
+    EXPECT_EQ(lines, static_cast<INT>(std::ceil(40 / height)));
+    EXPECT_LE(box.Width, 200);
+    EXPECT_FLOAT_EQ(box.Height, 40);
+    EXPECT_GT(fitted, 10);
+    EXPECT_LT(fitted, 100);
+}
+
+TEST_F(TextTest, AlignmentPlacesTheLineInTheRectangle) {
+    REAL height = 0;
+    ASSERT_EQ(GdipGetFontHeightGivenDPI(font_, 96, &height), Ok);
+    const struct {
+        StringAlignment align;
+        StringAlignment lineAlign;
+        float x;
+        float y;
+    } cases[] = {
+        {StringAlignmentNear, StringAlignmentNear, 2, 0},
+        {StringAlignmentCenter, StringAlignmentNear, (100 - 24) / 2.0f, 0},
+        {StringAlignmentFar, StringAlignmentNear, 100 - 2 - 24, 0},
+        {StringAlignmentNear, StringAlignmentCenter, 2, (30 - height) / 2},
+        {StringAlignmentFar, StringAlignmentFar, 100 - 2 - 24, 30 - height},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.align << " " << c.lineAlign);
+        ASSERT_EQ(GdipSetStringFormatAlign(format_, c.align), Ok);
+        ASSERT_EQ(GdipSetStringFormatLineAlign(format_, c.lineAlign), Ok);
+        const RectF bounds = MeasureRange(u"青柚", RectF{0, 0, 100, 30}, 0, 2);
+        EXPECT_FLOAT_EQ(bounds.X, c.x);
+        EXPECT_FLOAT_EQ(bounds.Y, c.y);
+        EXPECT_FLOAT_EQ(bounds.Width, 24);
+    }
+}
+
+TEST_F(TextTest, HotkeyPrefixesAreNotDrawn) {
+    ASSERT_EQ(Draw(u"青柚&", RectF{0, 0, 200, 40}), Ok);
+    const Ink plain = Read();
+    ASSERT_EQ(GdipSetStringFormatHotkeyPrefix(format_, HotkeyPrefixHide), Ok);
+    MakeCanvas(200, 40);
+    ASSERT_EQ(Draw(u"青&柚&&", RectF{0, 0, 200, 40}), Ok);
+    EXPECT_EQ(Read(), plain);
+    // The prefix itself takes no room; the character after it is where it is drawn.
+    const RectF prefix = MeasureRange(u"青&柚&&", RectF{0, 0, 200, 40}, 1, 1);
+    EXPECT_EQ(prefix.Width, 0);
+    const RectF after = MeasureRange(u"青&柚&&", RectF{0, 0, 200, 40}, 2, 1);
+    EXPECT_FLOAT_EQ(after.X, 2 + 12);
+    // Shown prefixes underline their character.
+    ASSERT_EQ(GdipSetStringFormatHotkeyPrefix(format_, HotkeyPrefixShow), Ok);
+    MakeCanvas(200, 40);
+    ASSERT_EQ(Draw(u"青&柚&&", RectF{0, 0, 200, 40}), Ok);
+    const Ink shown = Read();
+    EXPECT_GT(std::count(shown.alpha.begin(), shown.alpha.end(), 255),
+              std::count(plain.alpha.begin(), plain.alpha.end(), 255) + 6);
+}
+
 TEST_F(TextTest, IndexedBitmapsTakeNoGraphics) {
     GpBitmap* indexed = nullptr;
     if (GdipCreateBitmapFromScan0(8, 8, 0, PixelFormat8bppIndexed, nullptr, &indexed) != Ok)
