@@ -53,7 +53,7 @@ ByteBuffer RenderTextToPng(const ByteBuffer& text, const std::optional<std::stri
         graphics.SetTextRenderingHint(*textRenderingHint);
     // Drawn into the measured bounds, not the whole canvas: the layout lands where it was
     // measured, offset by the bounds' corner, and whatever falls outside them is clipped.
-    graphics.DrawStringW(text, font, brush, bounds, format);
+    graphics.DrawStringW(text, font, brush, bounds, &format);
     canvas.CloneBitmapArea(bounds, kPixelFormat32bppARGB, crop);
     TrimBlankMargins(crop);
     ByteBuffer png = crop.SaveToBytes(kPngFormat);

@@ -16,6 +16,7 @@
 #include "app/Conversions.h"
 #include "engine/BuildCharacterArt.h"
 #include "engine/RowCallback.h"
+#include "gdiplus/GdipObject.h"
 
 using namespace charart;
 
