@@ -1,0 +1,19 @@
+// charart-cli from its arguments to its exit status.
+#pragma once
+
+#include <span>
+#include <string_view>
+
+namespace charart::cli {
+
+// Exit statuses of the tool.
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitNotDrawn = 1;  // nothing could be drawn, or the result not written
+inline constexpr int kExitUsage = 2;     // bad command line or input text
+
+// Runs the tool on args (the arguments after the program name): reads the text from standard
+// input when the arguments hold none, writes the art or the picture, and reports problems on
+// standard error. Returns the exit status.
+int Run(std::span<const std::string_view> args);
+
+}  // namespace charart::cli
