@@ -49,11 +49,14 @@ void BM_BuildCharacterArt(benchmark::State& state) {
 BENCHMARK(BM_BuildCharacterArt)->Arg(4)->Arg(40)->Arg(160)->Unit(benchmark::kMicrosecond);
 
 std::string MingFontFile(int& index) {
+    // A configuration of its own, released again, so that nothing of fontconfig outlives the
+    // look-up.
+    FcConfig* config = FcInitLoadConfigAndFonts();
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("AR PL UMing CN"));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     std::string file;
     FcChar8* path = nullptr;
     if (match && FcPatternGetString(match, FC_FILE, 0, &path) == FcResultMatch) {
@@ -63,6 +66,7 @@ std::string MingFontFile(int& index) {
     if (match)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return file;
 }
 

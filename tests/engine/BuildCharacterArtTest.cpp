@@ -82,11 +82,14 @@ Ink ArtToInk(const std::string& art) {
 
 // The file and face index of the installed family, as fontconfig knows it.
 bool FindFont(const char* family, std::string& file, int& index) {
+    // A configuration of its own, released again, so that nothing of fontconfig outlives the
+    // look-up.
+    FcConfig* config = FcInitLoadConfigAndFonts();
     FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(family));
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcConfigSubstitute(config, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+    FcPattern* match = FcFontMatch(config, pattern, &result);
     bool found = false;
     FcChar8* path = nullptr;
     FcChar8* matchedFamily = nullptr;
@@ -101,6 +104,7 @@ bool FindFont(const char* family, std::string& file, int& index) {
     if (match)
         FcPatternDestroy(match);
     FcPatternDestroy(pattern);
+    FcConfigDestroy(config);
     return found;
 }
 
