@@ -1,0 +1,417 @@
+// charart-cli as a user runs it: the built executable in a process of its own, with its
+// standard input, output and error in files and its exit status read back.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/Conversions.h"
+#include "engine/BuildCharacterArt.h"
+#include "engine/ComposeCharacterArt.h"
+#include "engine/RenderTextToPng.h"
+#include "gdiplus/GdipObject.h"
+#include "gdiplus/Image.h"
+
+extern char** environ;
+
+using namespace charart;
+namespace fs = std::filesystem;
+
+namespace {
+
+// GBK forms of the texts and glyphs, written out so that no conversion under test makes them.
+const std::string kGbkText = "\xC7\xE0\xE8\xD6\xB9\xA4\xB7\xBB";  // 青柚工坊
+const std::string kGbkEmpty = "\xA1\xF0";                         // ○
+const std::string kGbkFilled = "\xA1\xF1";                        // ●
+const std::string kGbkSquare = "\xA1\xF5";                        // □
+const std::string kGbkBlackSquare = "\xA1\xF6";                   // ■
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteFile(const fs::path& path, std::string_view bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), bytes.size());
+}
+
+// GBK art (every line ending CR LF) as UTF-8 lines ending LF, for the glyphs given.
+std::string GbkArtAsUtf8(std::string art, const std::map<std::string, std::string>& glyphs) {
+    std::string out;
+    for (size_t i = 0; i < art.size();) {
+        if (art.compare(i, 2, "\r\n") == 0) {
+            out += '\n';
+            i += 2;
+            continue;
+        }
+        const auto glyph = glyphs.find(art.substr(i, 2));
+        if (glyph == glyphs.end())
+            return "unexpected bytes in the art";
+        out += glyph->second;
+        i += 2;
+    }
+    return out;
+}
+
+class CliProcessTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "charart-cli-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+        ASSERT_NE(StartGdiplus(), 0u);
+    }
+    void TearDown() override {
+        ShutdownGdiplus();
+        fs::remove_all(dir_);
+    }
+
+    struct Run {
+        Run(std::vector<std::string> a, std::string in = {})
+            : args(std::move(a)), input(std::move(in)) {}
+
+        std::vector<std::string> args;
+        std::string input;
+        // Where standard output goes instead of a file that the test reads back.
+        std::optional<std::string> outputPath;
+        // Variables set in the tool's environment, on top of this process's.
+        std::map<std::string, std::string> environment;
+        // Standard input left where the tool left it, for the caller to look at.
+        int* inputFd = nullptr;
+    };
+
+    Outcome RunCli(const Run& run) {
+        Outcome outcome;
+        const fs::path in = dir_ / "stdin", out = dir_ / "stdout", err = dir_ / "stderr";
+        WriteFile(in, run.input);
+        // Opened here and handed down, so the tool shares this offset of standard input.
+        const int inFd = open(in.c_str(), O_RDONLY | O_CLOEXEC);
+        const std::string outPath = run.outputPath.value_or(out.string());
+
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, inFd, 0);
+        posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        posix_spawn_file_actions_addopen(&actions, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+
+        std::vector<std::string> argStore = {CHARART_CLI_PATH};
+        argStore.insert(argStore.end(), run.args.begin(), run.args.end());
+        std::vector<char*> argv;
+        for (std::string& arg : argStore)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+
+        std::vector<std::string> envStore;
+        for (char** e = environ; *e; ++e) {
+            const std::string entry = *e;
+            if (!run.environment.count(entry.substr(0, entry.find('='))))
+                envStore.push_back(entry);
+        }
+        for (const auto& [name, value] : run.environment)
+            envStore.push_back(name + "=" + value);
+        std::vector<char*> envp;
+        for (std::string& entry : envStore)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+
+        pid_t pid = 0;
+        const int spawned =
+            posix_spawn(&pid, CHARART_CLI_PATH, &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        EXPECT_EQ(spawned, 0) << "cannot start " << CHARART_CLI_PATH;
+        int status = 0;
+        if (spawned == 0 && waitpid(pid, &status, 0) == pid) {
+            EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (run.inputFd)
+            *run.inputFd = inFd;
+        else
+            close(inFd);
+        outcome.out = ReadFile(out);
+        outcome.err = ReadFile(err);
+        return outcome;
+    }
+
+    Outcome RunCli(std::vector<std::string> args, std::string input = {}) {
+        return RunCli(Run{std::move(args), std::move(input)});
+    }
+
+    fs::path dir_;
+};
+
+// Every road to an exit status: what is drawn answers 0 with the art on standard output; what
+// cannot be drawn or written 1, bad usage and bad input 2, each with a message on standard
+// error and nothing on standard output.
+TEST_F(CliProcessTest, ExitStatusesAndMessages) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string message;  // expected in standard error
+        std::string outputPath = {};
+    };
+    const std::string wide(100000, 'a');
+    std::string wideCjk;
+    for (int i = 0; i < 100000; ++i)
+        wideCjk += "青";
+    const Case cases[] = {
+        {{"青柚工坊"}, "", 0, ""},
+        {{}, "青柚工坊\n", 0, ""},
+        {{"--bold", "--italic", "--underline", "--strikeout", "--hint=4", "-e.", "-f#", "Hi"},
+         "",
+         0,
+         ""},
+        {{"--nope", "x"}, "", 2, "unknown option '--nope'"},
+        {{"-q", "x"}, "", 2, "unknown option '-q'"},
+        {{"--size", "0", "x"}, "", 2, "--size"},
+        {{"--size", "1e9", "x"}, "", 2, "--size"},
+        {{"--hint", "6", "x"}, "", 2, "--hint"},
+        {{"x", "--font"}, "", 2, "needs a value"},
+        {{"-e", "", "x"}, "", 2, "--empty needs a glyph"},
+        {{"\xC7\xE0"}, "", 2, "not valid UTF-8"},
+        {{}, "\xC7\xE0\xE8\xD6\n", 2, "standard input is not valid UTF-8"},
+        {{"-"}, std::string("ab\0cd\n", 6), 2, "NUL byte"},
+        {{"--font", "No Such Family 7f3a", "x"}, "", 1, "no installed font family"},
+        {{""}, "", 1, "the text is empty"},
+        {{}, "", 1, "the text is empty"},
+        {{}, "\r\nsecond line\n", 1, "the text is empty"},
+        {{wide}, "", 1, "does not fit on the 2000 x 1000 canvas"},
+        {{}, wideCjk + "\n", 1, "does not fit on the 2000 x 1000 canvas"},
+        {{"--size", "1000", "青柚"}, "", 1, "does not fit on the 2000 x 1000 canvas"},
+        {{}, std::string(3 << 20, 'a'), 1, "longer than 131072 characters"},
+        {{"-o", (dir_ / "no-such-dir" / "art.png").string(), "x"}, "", 1, "cannot write"},
+        {{"x"}, "", 1, "cannot write standard output", "/dev/full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.empty() ? "stdin " + c.input.substr(0, 40)
+                                    : c.args.back().substr(0, 40));
+        Run run{c.args, c.input};
+        if (!c.outputPath.empty())
+            run.outputPath = c.outputPath;
+        const Outcome outcome = RunCli(run);
+        EXPECT_EQ(outcome.status, c.status) << outcome.err;
+        if (c.status == 0) {
+            EXPECT_FALSE(outcome.out.empty());
+            EXPECT_EQ(outcome.err, "");
+            continue;
+        }
+        EXPECT_NE(outcome.err.find(c.message), std::string::npos) << outcome.err;
+        EXPECT_EQ(outcome.out, "");
+        EXPECT_EQ(outcome.err.find("--help") != std::string::npos, c.status == 2) << outcome.err;
+    }
+}
+
+TEST_F(CliProcessTest, HelpAndVersion) {
+    for (const char* help : {"-h", "--help"}) {
+        const Outcome outcome = RunCli({help, "--bold"});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out.rfind("Usage: charart-cli [options] [TEXT...]\n", 0), 0u);
+        EXPECT_NE(outcome.out.find("Exit status:"), std::string::npos);
+    }
+    for (const char* version : {"-V", "--version"}) {
+        const Outcome outcome = RunCli({version});
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.out, std::string("charart-cli ") + CHARART_VERSION + "\n");
+    }
+}
+
+// The words of the arguments and the first line of standard input, however it ends, are one
+// and the same text; a file as standard input is left at its second line for the next reader.
+TEST_F(CliProcessTest, TextFromArgumentsOrStandardInput) {
+    const Outcome reference = RunCli({"青柚 工坊"});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    const Run runs[] = {
+        {{"青柚", "工坊"}},       {{"--", "青柚", "工坊"}}, {{}, "青柚 工坊\n"},
+        {{"-"}, "青柚 工坊\r\n"}, {{}, "青柚 工坊"},        {{"-"}, "青柚 工坊\nsecond line\n"},
+    };
+    for (const Run& run : runs) {
+        SCOPED_TRACE(run.input);
+        const Outcome outcome = RunCli(run);
+        EXPECT_EQ(outcome.status, 0) << outcome.err;
+        EXPECT_EQ(outcome.out, reference.out);
+    }
+
+    int inputFd = -1;
+    const std::string first = "青柚 工坊\n";
+    Run shared{{}, first + "second line\n"};
+    shared.inputFd = &inputFd;
+    EXPECT_EQ(RunCli(shared).out, reference.out);
+    EXPECT_EQ(lseek(inputFd, 0, SEEK_CUR), static_cast<off_t>(first.size()));
+    close(inputFd);
+}
+
+// --gbk prints what the window's output box holds for the same text and glyphs, byte for byte;
+// the default output is the same art in UTF-8 with LF line ends.
+TEST_F(CliProcessTest, ArtIsWhatTheWindowHolds) {
+    struct Case {
+        std::string utf8Text, gbkText;
+        std::vector<std::string> glyphOptions;
+        std::string gbkEmpty, gbkFilled, utf8Empty, utf8Filled;
+    };
+    const Case cases[] = {
+        {"青柚工坊", kGbkText, {}, kGbkEmpty, kGbkFilled, "○", "●"},
+        {"Hello, world", "Hello, world", {}, kGbkEmpty, kGbkFilled, "○", "●"},
+        {"混合 text 123",
+         "\xBB\xEC\xBA\xCF text 123",
+         {"-e", "□", "--filled=■"},
+         kGbkSquare,
+         kGbkBlackSquare,
+         "□",
+         "■"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.utf8Text);
+        const std::string window = BuildCharacterArt(
+            AnsiToUnicode(c.gbkText), AnsiToUnicode(c.gbkEmpty), AnsiToUnicode(c.gbkFilled));
+        ASSERT_FALSE(window.empty());
+
+        std::vector<std::string> args = c.glyphOptions;
+        args.push_back(c.utf8Text);
+        args.push_back("--gbk");
+        const Outcome gbk = RunCli(args);
+        EXPECT_EQ(gbk.status, 0) << gbk.err;
+        EXPECT_EQ(gbk.out, window);
+
+        args.pop_back();
+        const Outcome utf8 = RunCli(args);
+        EXPECT_EQ(utf8.status, 0) << utf8.err;
+        EXPECT_EQ(utf8.out,
+                  GbkArtAsUtf8(window, {{c.gbkEmpty, c.utf8Empty}, {c.gbkFilled, c.utf8Filled}}));
+    }
+}
+
+// The picture of -o is RenderTextToPng's for the same text and options, written to a file or
+// to standard output; the art of the same options is that picture's.
+TEST_F(CliProcessTest, PictureAndArtFollowTheFontOptions) {
+    struct Case {
+        std::vector<std::string> options;
+        std::optional<std::string> gbkFamily;
+        std::optional<float> emSize;
+        std::optional<int32_t> style;
+        std::optional<int32_t> hint;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+        {{"--font", "黑体", "--size", "20", "--bold"}, "\xBA\xDA\xCC\xE5", 20.0f, 1, std::nullopt},
+        {{"--font=Arial", "--size=16.5", "--italic", "--underline", "--hint", "AntiAlias"},
+         "Arial",
+         16.5f,
+         2 | 4,
+         4},
+        {{"--strikeout", "--hint", "0"}, std::nullopt, std::nullopt, 8, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? "defaults" : c.options[0]);
+        const ByteBuffer expected =
+            RenderTextToPng(AnsiToUnicode(kGbkText), c.gbkFamily, c.emSize, c.style, c.hint);
+        Image decoded;
+        ASSERT_TRUE(decoded.LoadFromBytes(expected));
+        EXPECT_GT(decoded.GetWidth(), 0);
+        const std::string pngBytes(expected.begin(), expected.end());
+
+        const fs::path file = dir_ / "art.png";
+        std::vector<std::string> args = c.options;
+        args.insert(args.end(), {"青柚工坊", "-o", file.string()});
+        const Outcome toFile = RunCli(args);
+        EXPECT_EQ(toFile.status, 0) << toFile.err;
+        EXPECT_EQ(toFile.out, "");
+        EXPECT_EQ(ReadFile(file), pngBytes);
+
+        args.back() = "-";
+        const Outcome toOutput = RunCli(args);
+        EXPECT_EQ(toOutput.status, 0) << toOutput.err;
+        EXPECT_EQ(toOutput.out, pngBytes);
+
+        args.resize(args.size() - 2);
+        args.push_back("--gbk");
+        const Outcome art = RunCli(args);
+        EXPECT_EQ(art.status, 0) << art.err;
+        EXPECT_EQ(art.out, ComposeCharacterArt(expected));
+    }
+}
+
+// A picture that cannot be written whole leaves the file before it as it was, and no
+// temporary file beside it. The write is cut short by a file size limit, which holds for
+// root too; the tool inherits the limit and the ignored signal.
+TEST_F(CliProcessTest, FailedWriteKeepsThePreviousPicture) {
+    const fs::path file = dir_ / "art.png";
+    const std::string previous = "the previous picture";
+    WriteFile(file, previous);
+
+    rlimit saved{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = saved;
+    small.rlim_cur = 64;  // more than the test's own small files, less than any picture
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Outcome outcome = RunCli({"-o", file.string(), "青柚工坊"});
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_NE(outcome.err.find("cannot write " + file.string()), std::string::npos) << outcome.err;
+    EXPECT_EQ(ReadFile(file), previous);
+    size_t entries = 0;
+    for (const auto& entry : fs::directory_iterator(dir_))
+        entries += entry.path().filename().string().find("art.png") != std::string::npos;
+    EXPECT_EQ(entries, 1u);
+}
+
+// The name cache spares each run fontconfig's start-up; a font installed or removed between
+// runs is still seen by the next run. The tool reads a configuration of one private font
+// directory and keeps its name cache privately.
+TEST_F(CliProcessTest, FamiliesFollowInstalledFonts) {
+    const fs::path source = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!fs::exists(source))
+        GTEST_SKIP() << source << " is not installed";
+    const fs::path fonts = dir_ / "fonts";
+    fs::create_directories(fonts);
+    WriteFile(dir_ / "fonts.conf", "<?xml version=\"1.0\"?>\n<fontconfig><dir>" + fonts.string() +
+                                       "</dir><cachedir>" + (dir_ / "fc-cache").string() +
+                                       "</cachedir></fontconfig>\n");
+    Run run{{"--font", "DejaVu Sans", "Hi"}};
+    run.environment = {{"FONTCONFIG_FILE", (dir_ / "fonts.conf").string()},
+                       {"XDG_CACHE_HOME", (dir_ / "cache").string()}};
+    const fs::path cache = dir_ / "cache" / "charart" / "font-names";
+
+    for (int pass = 0; pass < 2; ++pass) {  // fontconfig's answer, then the cache's
+        const Outcome missing = RunCli(run);
+        EXPECT_EQ(missing.status, 1) << missing.err;
+        EXPECT_NE(missing.err.find("no installed font family"), std::string::npos);
+        EXPECT_TRUE(fs::exists(cache));
+    }
+
+    fs::copy_file(source, fonts / "DejaVuSans.ttf");
+    for (int pass = 0; pass < 2; ++pass) {
+        const Outcome installed = RunCli(run);
+        EXPECT_EQ(installed.status, 0) << installed.err;
+        EXPECT_NE(installed.out.find("●"), std::string::npos);
+    }
+
+    fs::remove(fonts / "DejaVuSans.ttf");
+    const Outcome removed = RunCli(run);
+    EXPECT_EQ(removed.status, 1) << removed.err;
+}
+
+}  // namespace
