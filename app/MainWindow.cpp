@@ -1,16 +1,23 @@
 #include "app/MainWindow.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSaveFile>
 #include <QStringList>
 #include <QWindow>
 #include <array>
 
 #include "app/Conversions.h"
+#include "engine/BuildCharacterArt.h"
+#include "engine/RenderTextToPng.h"
+#include "engine/RowCallback.h"
 #include "gdiplus/GdipObject.h"
 
 using namespace charart;
@@ -61,7 +68,64 @@ QFont ArtFont() {
     return font;
 }
 
+// Replaces the file at path with bytes whole or not at all: they go to a temporary file in the
+// same directory, which is flushed to disk and then renamed over the old picture. A failure at
+// any step leaves the previous picture as it was.
+bool WriteFileAtomically(const QString& path, const ByteBuffer& bytes) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const auto size = static_cast<qint64>(bytes.size());
+    // The write goes through a buffer whose failure to flush commit() would not notice, so the
+    // flush is checked here.
+    if (file.write(reinterpret_cast<const char*>(bytes.data()), size) != size || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
 }  // namespace
+
+// The commands running and the session they use. A command holds on to it while it runs, so it
+// outlives a window destroyed under a conversion.
+struct MainWindow::CommandState {
+    int running = 0;
+    bool closed = false;  // the window was closed or destroyed: commands end, and touch it no more
+    bool sessionOpen = false;  // the window's GDI+ session has not been shut down yet
+    bool shutdownPending = false;
+
+    void EndSession() {
+        if (!sessionOpen)
+            return;
+        if (running > 0) {
+            // Shutting down now would leave the running command's GDI+ objects to a dead session.
+            shutdownPending = true;
+            return;
+        }
+        sessionOpen = false;
+        shutdownPending = false;
+        ShutdownGdiplus();
+    }
+};
+
+// Marks a command as inside its handler for its lifetime; the last one out ends a session whose
+// shutdown waited for it.
+class MainWindow::RunningCommand {
+public:
+    explicit RunningCommand(std::shared_ptr<CommandState> state) : state_(std::move(state)) {
+        ++state_->running;
+    }
+    ~RunningCommand() {
+        if (--state_->running == 0 && state_->shutdownPending)
+            state_->EndSession();
+    }
+    RunningCommand(const RunningCommand&) = delete;
+    RunningCommand& operator=(const RunningCommand&) = delete;
+
+private:
+    std::shared_ptr<CommandState> state_;
+};
 
 std::string GbkFromQString(const QString& text) {
     return UnicodeToAnsi(Utf16ToBuffer(text.toStdU16String()));
@@ -71,7 +135,7 @@ QString QStringFromGbk(std::string_view gbk) {
     return QString::fromStdU16String(Utf16FromBuffer(AnsiToUnicode(gbk)));
 }
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow() : commands_(std::make_shared<CommandState>()) {
     setWindowTitle(QStringLiteral("青柚工坊文本转字符画"));
     // The window's rectangle is its outer one, frame included, and the controls are laid out
     // for the client area that leaves. Until a window manager frames the window, the client area
@@ -125,6 +189,7 @@ MainWindow::MainWindow() {
 }
 
 MainWindow::~MainWindow() {
+    commands_->closed = true;
     OnMainWindowDestroying();
 }
 
@@ -145,6 +210,16 @@ bool MainWindow::event(QEvent* event) {
             break;
     }
     return handled;
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+    commands_->closed = true;
+    QWidget::closeEvent(event);
+}
+
+void MainWindow::showEvent(QShowEvent* event) {
+    commands_->closed = false;
+    QWidget::showEvent(event);
 }
 
 void MainWindow::FitFrameToWindowRectangle() {
@@ -176,23 +251,68 @@ void MainWindow::SetArtText(std::string_view gbk) {
     artEdit_->setPlainText(QStringFromGbk(gbk));
 }
 
+std::string MainWindow::ArtText() const {
+    QString text = artEdit_->toPlainText();
+    // The box keeps lines, not line ends; each break between them was a CR LF.
+    text.replace(QLatin1Char('\n'), QStringLiteral("\r\n"));
+    return GbkFromQString(text);
+}
+
+QString MainWindow::PictureDirectory() const {
+    return pictureDirectory_.isEmpty() ? QCoreApplication::applicationDirPath() : pictureDirectory_;
+}
+
+void MainWindow::SetPictureDirectory(const QString& directory) {
+    pictureDirectory_ = directory;
+}
+
+QString MainWindow::PicturePath() const {
+    return QDir(PictureDirectory()).filePath(QStringLiteral("字符画.png"));
+}
+
 void MainWindow::OnMainWindowCreated() {
     StartGdiplus();  // its result is not checked: a failed start makes the commands fail quietly
+    commands_->sessionOpen = true;
     emptyGlyphCombo_->setCurrentIndex(0);
     filledGlyphCombo_->setCurrentIndex(0);
 }
 
 void MainWindow::OnMainWindowDestroying() {
-    if (sessionEnded_)
-        return;
-    sessionEnded_ = true;
-    ShutdownGdiplus();
+    commands_->EndSession();
 }
 
 void MainWindow::OnConvertClicked() {
-    // Will render the input text and show it in the art box as a grid of the chosen glyphs.
+    if (commands_->closed || InputText().empty())
+        return;
+    const ByteBuffer text = AnsiToUnicode(InputText());
+    const ByteBuffer emptyGlyph = AnsiToUnicode(EmptyGlyph());
+    const ByteBuffer filledGlyph = AnsiToUnicode(FilledGlyph());
+
+    const std::shared_ptr<CommandState> state = commands_;
+    const RunningCommand command(state);
+    std::string art;
+    {
+        // The window keeps painting and answering between rows; a click handled here runs its
+        // command to the end before this one goes on.
+        const RowCallbackScope rows([&state] {
+            QCoreApplication::processEvents();
+            return !state->closed;
+        });
+        art = BuildCharacterArt(text, emptyGlyph, filledGlyph);
+    }
+    // Closed meanwhile: the rows done so far are not the picture, and the window may be gone.
+    if (state->closed)
+        return;
+    SetArtText(art);
 }
 
 void MainWindow::OnGeneratePictureClicked() {
-    // Will render the input text and save it as a PNG beside the executable.
+    if (commands_->closed || InputText().empty())
+        return;
+    const RunningCommand command(commands_);
+    const ByteBuffer png = RenderTextToPng(AnsiToUnicode(InputText()));
+    // A text that gives no picture (too wide for the canvas, say) leaves the previous picture
+    // rather than replacing it with an empty file. A failed write is not reported.
+    if (!png.empty())
+        WriteFileAtomically(PicturePath(), png);
 }

@@ -6,6 +6,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QtTest>
@@ -213,7 +214,9 @@ private slots:
         Gdiplus::GdiplusStartupInput input;
         QCOMPARE(Gdiplus::GdiplusStartup(&otherToken, &input, nullptr), Gdiplus::Ok);
 
+        QTemporaryDir pictures;
         auto w = std::make_unique<MainWindow>();
+        w->SetPictureDirectory(pictures.path());
         const uint32_t token = g_gdiplusToken;
         QVERIFY(token != 0);
         QVERIFY(token != otherToken);
