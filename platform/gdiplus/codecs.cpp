@@ -8,11 +8,13 @@ using namespace Gdiplus;
 
 namespace charart::gdiplus {
 
+extern const Codec kBmpCodec;
 extern const Codec kPngCodec;
 
 namespace {
 
-const Codec* const kCodecs[] = {&kPngCodec};
+// In the order the codec lists give them.
+const Codec* const kCodecs[] = {&kBmpCodec, &kPngCodec};
 
 bool Matches(const Codec& codec, std::span<const BYTE> header) {
     for (DWORD s = 0; s < codec.sigCount; ++s) {
