@@ -92,6 +92,9 @@ check_round() {
         fail "$name: the box does not hold charart-cli's art; it holds:"$'\n'"$(copy_art_box || true)"
     click_at 660 200  # leaves the selection that the copy made, for the screenshot
     import -window root "$work/$name-converted.png" || fail "$name: no screenshot"
+    # The window alone: its rectangle, frame included, is where the layout puts it.
+    import -window root -crop 706x308+50+50 +repage "$work/$name-window-converted.png" ||
+        fail "$name: no screenshot"
 
     rm -f "$work/字符画.png"
     click_at 650 28  # 生成图片
