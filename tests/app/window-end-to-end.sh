@@ -119,17 +119,13 @@ wait_for 30 xdotool getwindowgeometry "$window" >/dev/null || fail "the window w
 
 check_round default '青柚工坊' '○' '●'
 
-# Other text, typed into the input box, and the third glyph pair picked from the lists with
-# the keyboard.
+# Other text, typed into the input box, and the third glyph pair picked in the lists with the
+# keyboard: Tab moves on from the input to each list, where Down selects the next item without
+# opening the list's popup.
 click_at 200 28
 xdotool key --clearmodifiers ctrl+a BackSpace
 xdotool type --delay 20 'Hi 42'
-for list_x in 478 534; do
-    click_at "$list_x" 29
-    sleep 0.5  # the list opens as a popup
-    xdotool key Down Down Return
-    sleep 0.3
-done
+xdotool key --delay 50 Tab Down Down Tab Down Down
 check_round typed 'Hi 42' '☆' '★'
 
 # Closing the window ends the program normally.
