@@ -6,6 +6,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 using namespace Gdiplus;
 
 namespace charart::gdiplus {
@@ -65,6 +67,28 @@ Status Bitmap::Validate(INT width, INT height, PixelFormat format, const PixelFo
     return Ok;
 }
 
+// Large blocks are mapped straight from the kernel's zero pages: a 2000 x 1000 canvas then costs
+// only the pages that drawing touches. From the heap, calloc would clear every byte each time,
+// since the allocator keeps freed large blocks for reuse.
+constexpr size_t kMappedPixelBytes = size_t{1} << 20;
+
+Bitmap::Bytes Bitmap::Zeroed(size_t size) {
+    if (size >= kMappedPixelBytes) {
+        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (p == MAP_FAILED)
+            return Bytes(nullptr, FreeBytes{});
+        return Bytes(static_cast<uint8_t*>(p), FreeBytes{size});
+    }
+    return Bytes(static_cast<uint8_t*>(std::calloc(size ? size : 1, 1)), FreeBytes{});
+}
+
+void Bitmap::FreeBytes::operator()(uint8_t* p) const {
+    if (mappedBytes)
+        munmap(p, mappedBytes);
+    else
+        std::free(p);
+}
+
 Status Bitmap::Create(INT width, INT height, PixelFormat format, std::unique_ptr<Bitmap>& out) {
     const PixelFormatCodec* codec = nullptr;
     if (const Status status = Validate(width, height, format, &codec); status != Ok)
@@ -73,7 +97,7 @@ Status Bitmap::Create(INT width, INT height, PixelFormat format, std::unique_ptr
     const uint64_t stride = (RowBytes(format, static_cast<uint32_t>(width)) + 3) & ~uint64_t{3};
     if (stride > kMaxPixelBytes || stride * static_cast<uint64_t>(height) > kMaxPixelBytes)
         return OutOfMemory;
-    Bytes pixels(static_cast<uint8_t*>(std::calloc(static_cast<size_t>(height), stride)));
+    Bytes pixels = Zeroed(static_cast<size_t>(stride * static_cast<uint64_t>(height)));
     if (!pixels)
         return OutOfMemory;
     uint8_t* scan0 = pixels.get();
@@ -184,8 +208,7 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
         const uint64_t stride = (rowBytes + 3) & ~uint64_t{3};
         if (stride * static_cast<uint64_t>(area.Height) > kMaxPixelBytes)
             return OutOfMemory;
-        lock.buffer.reset(
-            static_cast<uint8_t*>(std::calloc(static_cast<size_t>(area.Height), stride)));
+        lock.buffer = Zeroed(static_cast<size_t>(stride * static_cast<uint64_t>(area.Height)));
         if (!lock.buffer)
             return OutOfMemory;
         lock.scan0 = lock.buffer.get();

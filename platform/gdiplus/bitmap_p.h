@@ -107,10 +107,14 @@ public:
     ~Bitmap() override;
 
 private:
+    // Frees what std::malloc gave, or unmaps what Zeroed mapped (mappedBytes long).
     struct FreeBytes {
-        void operator()(uint8_t* p) const { std::free(p); }
+        size_t mappedBytes;  // 0 for heap memory; value-initialised, as unique_ptr does
+        void operator()(uint8_t* p) const;
     };
     using Bytes = std::unique_ptr<uint8_t, FreeBytes>;
+    // size zeroed bytes (at least one); null when there is no memory for them.
+    static Bytes Zeroed(size_t size);
 
     struct LockState {
         bool active = false;
