@@ -5,9 +5,14 @@ The peers draw the same text in the same font file at the same pixel size:
   - ImageMagick's convert renders the text and trims it to a PNG;
   - a Pillow script renders it with ImageFont.truetype and turns the pixels into the two glyphs,
     the same conversion charart-cli makes.
-For each program the script reports the median wall time and the median peak resident set size
-of N runs, and the ratios of charart-cli's figures to each peer's. The figures are reported,
-never judged: the exit status only says whether every program ran and did its job.
+charart-cli runs three ways: printing the art (the Pillow script's job), writing the picture with
+-o (ImageMagick's job), and printing the art with its font-name cache out of reach, so that every
+run pays fontconfig's start-up as it would without the cache.
+The programs take turns, one run each per round, so that a change in the machine's load falls on
+all of them alike. For each program the script reports the median wall time and the median peak
+resident set size of N runs, and the ratios of charart-cli's figures to each peer's doing the
+same job. The figures are reported, never judged: the exit status only says whether every
+program ran and did its job.
 """
 
 import argparse
@@ -45,11 +50,11 @@ sys.stdout.write("".join(r + "\n" for r in rows))
 """
 
 
-def run_once(argv, stdout_path):
+def run_once(argv, env, stdout_path):
     """Runs argv to its end; returns (seconds, exit status)."""
     with open(stdout_path, "wb") as out, open(os.devnull, "rb") as stdin:
         start = time.perf_counter()
-        pid = os.posix_spawn(argv[0], argv, os.environ,
+        pid = os.posix_spawn(argv[0], argv, env,
                              file_actions=[(os.POSIX_SPAWN_DUP2, stdin.fileno(), 0),
                                            (os.POSIX_SPAWN_DUP2, out.fileno(), 1)])
         _, status = os.waitpid(pid, 0)
@@ -57,13 +62,13 @@ def run_once(argv, stdout_path):
     return elapsed, os.waitstatus_to_exitcode(status)
 
 
-def peak_rss(argv, scratch):
+def peak_rss(argv, env, scratch):
     """Peak resident set size of argv in bytes. A child's peak counts the memory of the process
     it was forked from, so it is read by GNU time, whose own footprint is far below any of the
     programs measured, rather than from this interpreter's children."""
     report = os.path.join(scratch, "rss")
     with open(os.devnull, "wb") as null:
-        pid = os.posix_spawn(TIME, [TIME, "-o", report, "-f", "%M"] + argv, os.environ,
+        pid = os.posix_spawn(TIME, [TIME, "-o", report, "-f", "%M"] + argv, env,
                              file_actions=[(os.POSIX_SPAWN_DUP2, null.fileno(), 1)])
         _, status = os.waitpid(pid, 0)
     if os.waitstatus_to_exitcode(status) != 0:
@@ -72,20 +77,26 @@ def peak_rss(argv, scratch):
         return int(f.read().split()[-1]) * 1024
 
 
-def measure(name, argv, runs, warmups, scratch):
-    out = os.path.join(scratch, name + ".out")
-    times = []
+def measure(programs, runs, warmups, scratch):
+    """Runs every program warmups + runs times, one run of each per round; returns a result per
+    program, in the order given."""
+    times = {name: [] for name, _, _ in programs}
     for i in range(warmups + runs):
-        elapsed, code = run_once(argv, out)
-        if code != 0:
-            sys.exit(f"{name} failed with exit status {code}: {' '.join(argv)}")
-        if i >= warmups:
-            times.append(elapsed)
-    peaks = [peak_rss(argv, scratch) for _ in range(min(runs, 5))]
-    with open(out, "rb") as f:
-        output = f.read()
-    return {"name": name, "time": statistics.median(times), "min": min(times),
-            "rss": statistics.median(peaks), "output": output}
+        for name, argv, env in programs:
+            elapsed, code = run_once(argv, env, os.path.join(scratch, name + ".out"))
+            if code != 0:
+                sys.exit(f"{name} failed with exit status {code}: {' '.join(argv)}")
+            if i >= warmups:
+                times[name].append(elapsed)
+    results = []
+    for name, argv, env in programs:
+        peaks = [peak_rss(argv, env, scratch) for _ in range(min(runs, 5))]
+        with open(os.path.join(scratch, name + ".out"), "rb") as f:
+            output = f.read()
+        results.append({"name": name, "time": statistics.median(times[name]),
+                        "min": min(times[name]), "rss": statistics.median(peaks),
+                        "output": output})
+    return results
 
 
 def main():
@@ -108,36 +119,53 @@ def main():
         peer_script = os.path.join(scratch, "pillow_peer.py")
         with open(peer_script, "w") as f:
             f.write(PILLOW_PEER)
+        cli = os.path.abspath(args.cli)
+        env = dict(os.environ)
+        # A cache directory that cannot exist: no name cache is read or written, and
+        # fontconfig's own caches stay where the system keeps them.
+        uncached = dict(env, XDG_CACHE_HOME="/proc/charart-no-cache")
+        picture = os.path.join(scratch, "charart.png")
         programs = [
-            ("charart-cli", [os.path.abspath(args.cli), args.text]),
+            ("charart-cli", [cli, args.text], env),
+            ("charart -o", [cli, "-o", picture, args.text], env),
+            ("no cache", [cli, args.text], uncached),
             ("ImageMagick", [convert, "-background", "none", "-fill", "black",
                              "-font", FONT_FILE, "-density", "72", "-pointsize", str(PIXELS),
                              "label:" + args.text, "-trim", "+repage",
-                             "png:" + os.path.join(scratch, "magick.png")]),
+                             "png:" + os.path.join(scratch, "magick.png")], env),
             ("Pillow", [sys.executable, peer_script, FONT_FILE, str(PIXELS), str(FONT_INDEX),
-                        args.text]),
+                        args.text], env),
+            # What starting any process costs here, to read the others against.
+            ("/bin/true", ["/bin/true"], env),
         ]
-        results = [measure(name, argv, args.runs, args.warmups, scratch)
-                   for name, argv in programs]
-        # What starting any process costs here, to read the others against.
-        bare = measure("true", ["/bin/true"], args.runs, args.warmups, scratch)
+        results = {r["name"]: r for r in measure(programs, args.runs, args.warmups, scratch)}
+        picture_written = os.path.getsize(picture) > 0
 
-    ours = results[0]
-    print(f"text {args.text!r}, {args.runs} cold runs each after {args.warmups} warm-ups")
-    print(f"{'program':<12} {'median ms':>10} {'min ms':>8} {'peak RSS MiB':>13}"
-          f" {'time ratio':>11} {'RSS ratio':>10}")
-    for r in results:
+    print(f"text {args.text!r}, {args.runs} cold runs each after {args.warmups} warm-ups, "
+          "taking turns")
+    print(f"{'program':<12} {'median ms':>10} {'min ms':>8} {'peak RSS MiB':>13}")
+    for r in results.values():
         print(f"{r['name']:<12} {r['time'] * 1e3:>10.2f} {r['min'] * 1e3:>8.2f}"
-              f" {r['rss'] / 2**20:>13.1f} {ours['time'] / r['time']:>11.3f}"
-              f" {ours['rss'] / r['rss']:>10.3f}")
-    print(f"{'(/bin/true)':<12} {bare['time'] * 1e3:>10.2f} {bare['min'] * 1e3:>8.2f}"
-          f" {bare['rss'] / 2**20:>13.1f}")
+              f" {r['rss'] / 2**20:>13.1f}")
+    print("ratios, charart-cli over the peer doing the same job (time, peak RSS):")
+    for ours, peer, job in (("charart-cli", "Pillow", "text to art"),
+                            ("charart -o", "ImageMagick", "text to PNG file"),
+                            ("charart-cli", "ImageMagick", "art against ImageMagick's PNG")):
+        a, b = results[ours], results[peer]
+        print(f"  {ours:<12} / {peer:<12} {a['time'] / b['time']:>7.3f} {a['rss'] / b['rss']:>7.3f}"
+              f"   ({job})")
+    print(f"  name cache saves {(results['no cache']['time'] - results['charart-cli']['time']) * 1e3:.2f} ms"
+          " of the median")
     print("aims for charart-cli: median <= 10 ms, peak <= 20 MiB, "
           "<= 0.5x ImageMagick's time, <= 0.25x Pillow's time")
-    same = results[0]["output"] == results[2]["output"]
+    same = results["charart-cli"]["output"] == results["Pillow"]["output"]
     print(f"art identical to the Pillow peer's: {'yes' if same else 'no'}")
-    if not ours["output"].strip():
+    if not results["charart-cli"]["output"].strip():
         sys.exit("charart-cli printed no art")
+    if results["no cache"]["output"] != results["charart-cli"]["output"]:
+        sys.exit("charart-cli printed other art without its name cache")
+    if not picture_written:
+        sys.exit("charart-cli -o wrote no picture")
 
 
 if __name__ == "__main__":
