@@ -12,16 +12,24 @@
 #include "cli/CommandLine.h"
 #include "cli/TextCodec.h"
 #include "engine/ComposeCharacterArt.h"
+#include "engine/MeasureTextBounds.h"
 #include "engine/RenderTextToPng.h"
 #include "gdiplus/Font.h"
 #include "gdiplus/FontFamily.h"
 #include "gdiplus/GdipObject.h"
+#include "gdiplus/Graphics.h"
+#include "gdiplus/Image.h"
+#include "gdiplus/StringFormat.h"
 
 namespace charart::cli {
 
 namespace {
 
 constexpr std::string_view kProgram = "charart-cli";
+
+// The canvas that the engine draws text on.
+constexpr int32_t kCanvasWidth = 2000;
+constexpr int32_t kCanvasHeight = 1000;
 
 // A line this long cannot be drawn on the 2000 x 1000 canvas at any useful size; refusing it
 // before the layout keeps the time and memory of an endless or runaway input bounded (the
@@ -167,6 +175,28 @@ std::optional<std::string> FontProblem(const CommandLine& line, const std::strin
            std::to_string(status) + ")";
 }
 
+// The engine gives no picture when it cannot cut the measured text out of its canvas. Measured
+// again as the engine measures it, the text tells why: it reaches past the canvas, or it lays
+// out to no area at all (an em too small to cover a pixel).
+bool ReachesPastCanvas(const ByteBuffer& text, const std::string& gbkFamily,
+                       const CommandLine& line) {
+    Font font;
+    StringFormat format;
+    Image canvas;
+    Graphics graphics;
+    font.CreateFromName(gbkFamily, line.emSize, line.style);
+    format.Create(Gdiplus::StringFormatFlagsNoWrap);
+    format.SetTrimming(Gdiplus::StringTrimmingNone);
+    canvas.CreateBitmap(kCanvasWidth, kCanvasHeight, Gdiplus::PixelFormat32bppARGB);
+    graphics.FromImage(canvas);
+    RectF bounds{0, 0, 0, 0};
+    MeasureTextBounds(graphics.GetHandle(), text, font.GetHandle(), format.GetHandle(), 0,
+                      static_cast<int32_t>(Utf16UnitsBeforeNul(text)),
+                      MakeRectF(0, 0, float(kCanvasWidth), float(kCanvasHeight)), &bounds);
+    return bounds.X < 0 || bounds.Y < 0 || bounds.X + bounds.Width > float(kCanvasWidth) ||
+           bounds.Y + bounds.Height > float(kCanvasHeight);
+}
+
 int WritePicture(const ByteBuffer& png, const std::string& path) {
     if (path == "-") {
         if (!WriteAll(STDOUT_FILENO, {reinterpret_cast<const char*>(png.data()), png.size()}))
@@ -195,12 +225,14 @@ int Draw(const CommandLine& line, const std::string& text) {
     if (std::optional<std::string> problem = FontProblem(line, gbkFamily))
         return FailToDraw(*problem);
 
-    const ByteBuffer png = RenderTextToPng(Utf8ToUtf16Buffer(text), gbkFamily, line.emSize,
-                                           line.style, line.textRenderingHint);
-    // With the font made and the text not empty, only a text whose bounds reach past the
-    // canvas leaves nothing to encode.
-    if (png.empty())
-        return FailToDraw("the text does not fit on the 2000 x 1000 canvas at this size");
+    const ByteBuffer utf16 = Utf8ToUtf16Buffer(text);
+    const ByteBuffer png =
+        RenderTextToPng(utf16, gbkFamily, line.emSize, line.style, line.textRenderingHint);
+    if (png.empty()) {
+        if (ReachesPastCanvas(utf16, gbkFamily, line))
+            return FailToDraw("the text does not fit on the 2000 x 1000 canvas at this size");
+        return FailToDraw("the text is too small to draw at this size");
+    }
     return line.pngPath ? WritePicture(png, *line.pngPath) : WriteArt(png, line);
 }
 

@@ -199,6 +199,7 @@ TEST_F(CliProcessTest, ExitStatusesAndMessages) {
         {{wide}, "", 1, "does not fit on the 2000 x 1000 canvas"},
         {{}, wideCjk + "\n", 1, "does not fit on the 2000 x 1000 canvas"},
         {{"--size", "1000", "青柚"}, "", 1, "does not fit on the 2000 x 1000 canvas"},
+        {{"--size", "0.1", "青柚"}, "", 1, "too small to draw"},
         {{}, std::string(3 << 20, 'a'), 1, "longer than 131072 characters"},
         {{"-o", (dir_ / "no-such-dir" / "art.png").string(), "x"}, "", 1, "cannot write"},
         {{"x"}, "", 1, "cannot write standard output", "/dev/full"},
