@@ -50,8 +50,9 @@ Options:
   -V, --version         show the version
 
 Exit status: 0 done; 1 nothing could be drawn (unknown font family, text too large for the
-2000 x 1000 canvas, empty text) or the file could not be written; 2 bad usage or input
-(unknown option, missing or bad value, text that is not UTF-8 or holds a NUL byte).
+2000 x 1000 canvas or too small to cover a pixel, empty text) or the output could not be
+written; 2 bad usage or input (unknown option, missing or bad value, text that is not UTF-8
+or holds a NUL byte).
 )";
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
