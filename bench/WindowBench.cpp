@@ -28,9 +28,12 @@ double Seconds(Clock::time_point since) {
 }
 
 // 160 characters, as the engine benchmark draws them.
-const QString kLongLine = QStringLiteral("青柚工坊字符画转换生成图片宋体文本").repeated(10).left(160);
+const QString kLongLine =
+    QStringLiteral("青柚工坊字符画转换生成图片宋体文本").repeated(10).left(160);
 
-// The window's controls at their places, as plain Qt widgets.
+// The window's controls at their places and with their scroll bars, as plain Qt widgets: what
+// showing the window costs without the program behind it (the drawing library's session, the
+// choice of fonts).
 std::unique_ptr<QWidget> PlainControls() {
     auto window = std::make_unique<QWidget>();
     window->setGeometry(50, 50, 706, 308);
@@ -43,7 +46,11 @@ std::unique_ptr<QWidget> PlainControls() {
     filled->setGeometry(510, 19, 48, 20);
     (new QPushButton(QStringLiteral("转换"), window.get()))->setGeometry(560, 16, 48, 24);
     (new QPushButton(QStringLiteral("生成图片"), window.get()))->setGeometry(614, 16, 72, 24);
-    (new QPlainTextEdit(window.get()))->setGeometry(14, 47, 672, 216);
+    auto* box = new QPlainTextEdit(window.get());
+    box->setGeometry(14, 47, 672, 216);
+    box->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     return window;
 }
 
