@@ -25,24 +25,83 @@ size_t PixelOffset(const PixelFormatCodec& codec, int x) {
     return static_cast<size_t>(x) * static_cast<size_t>(codec.bitsPerPixel / 8);
 }
 
+// The bits of pixel x of a row of a format below 8 bits per pixel, most significant first.
+uint32_t LoadBits(const uint8_t* row, int x, int bits) {
+    const int bit = x * bits;
+    const int shift = 8 - bits - bit % 8;
+    return (row[bit / 8] >> shift) & ((1u << bits) - 1);
+}
+
+void StoreBits(uint8_t* row, int x, int bits, uint32_t value) {
+    const int bit = x * bits;
+    const int shift = 8 - bits - bit % 8;
+    const uint32_t mask = ((1u << bits) - 1) << shift;
+    uint8_t& byte = row[bit / 8];
+    byte = static_cast<uint8_t>((byte & ~mask) | ((value << shift) & mask));
+}
+
+// Copies pixel sx of one row to pixel dx of another row of the same format, bit for bit.
+void CopyPixel(const uint8_t* src, int sx, uint8_t* dst, int dx, int bits) {
+    if (bits % 8 == 0) {
+        const size_t bytes = static_cast<size_t>(bits / 8);
+        std::memcpy(dst + dx * bytes, src + sx * bytes, bytes);
+        return;
+    }
+    StoreBits(dst, dx, bits, LoadBits(src, sx, bits));
+}
+
+bool SamePixel(const uint8_t* a, const uint8_t* b, int x, int bits) {
+    if (bits % 8 == 0) {
+        const size_t bytes = static_cast<size_t>(bits / 8);
+        return std::memcmp(a + x * bytes, b + x * bytes, bytes) == 0;
+    }
+    return LoadBits(a, x, bits) == LoadBits(b, x, bits);
+}
+
+bool SameIndices(const Palette* a, const Palette* b) {
+    return a == b || (a && b && *a == *b);
+}
+
 }  // namespace
 
-void CopyPixels(const uint8_t* src, ptrdiff_t srcStride, const PixelFormatCodec& srcCodec, int srcX,
-                uint8_t* dst, ptrdiff_t dstStride, const PixelFormatCodec& dstCodec, int dstX,
-                int width, int height) {
+DecodedFrames::DecodedFrames(GUID dimension, std::vector<std::unique_ptr<Bitmap>> frames)
+    : dimension_(dimension), frames_(std::move(frames)) {}
+
+DecodedFrames::~DecodedFrames() = default;
+
+Status DecodedFrames::Decode(UINT index, std::unique_ptr<Bitmap>& out) const {
+    if (index >= frames_.size() || !frames_[index])
+        return InvalidParameter;
+    return frames_[index]->Clone(out);
+}
+
+void CopyPixels(const PixelRows& src, int srcX, const MutablePixelRows& dst, int dstX, int width,
+                int height) {
     if (width <= 0 || height <= 0)
         return;
-    if (&srcCodec == &dstCodec && WholeBytes(srcCodec)) {
-        const size_t bytes = PixelOffset(srcCodec, width);
+    const bool sameFormat =
+        &src.codec == &dst.codec && (!src.codec.Indexed() || SameIndices(src.palette, dst.palette));
+    if (sameFormat && WholeBytes(src.codec)) {
+        const size_t bytes = PixelOffset(src.codec, width);
         for (int y = 0; y < height; ++y)
-            std::memmove(dst + y * dstStride + PixelOffset(dstCodec, dstX),
-                         src + y * srcStride + PixelOffset(srcCodec, srcX), bytes);
+            std::memmove(dst.first + y * dst.stride + PixelOffset(dst.codec, dstX),
+                         src.first + y * src.stride + PixelOffset(src.codec, srcX), bytes);
+        return;
+    }
+    if (sameFormat) {
+        const int bits = src.codec.bitsPerPixel;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* from = src.first + y * src.stride;
+            uint8_t* to = dst.first + y * dst.stride;
+            for (int x = 0; x < width; ++x)
+                StoreBits(to, dstX + x, bits, LoadBits(from, srcX + x, bits));
+        }
         return;
     }
     std::vector<uint32_t> argb(static_cast<size_t>(width));
     for (int y = 0; y < height; ++y) {
-        srcCodec.toArgb(src + y * srcStride, srcX, width, argb.data());
-        dstCodec.fromArgb(argb.data(), width, dst + y * dstStride, dstX);
+        src.codec.toArgb(src.first + y * src.stride, srcX, width, argb.data(), src.palette);
+        dst.codec.fromArgb(argb.data(), width, dst.first + y * dst.stride, dstX, dst.palette);
     }
 }
 
@@ -54,7 +113,8 @@ Bitmap::Bitmap(UINT width, UINT height, INT stride, const PixelFormatCodec& code
       codec_(&codec),
       scan0_(scan0),
       owned_(std::move(owned)),
-      rawFormat_(ImageFormatMemoryBMP) {}
+      rawFormat_(ImageFormatMemoryBMP),
+      palette_(DefaultPalette(codec.format)) {}
 
 Bitmap::~Bitmap() = default;
 
@@ -132,12 +192,55 @@ bool Bitmap::Contains(const Rect& rect) const {
 
 ARGB Bitmap::GetPixel(UINT x, UINT y) const {
     ARGB color = 0;
-    codec_->toArgb(Row(y), static_cast<int>(x), 1, &color);
+    codec_->toArgb(Row(y), static_cast<int>(x), 1, &color, &palette_);
     return color;
 }
 
 void Bitmap::SetPixel(UINT x, UINT y, ARGB color) {
-    codec_->fromArgb(&color, 1, Row(y), static_cast<int>(x));
+    codec_->fromArgb(&color, 1, Row(y), static_cast<int>(x), &palette_);
+}
+
+UINT Bitmap::Flags() const {
+    const PixelFormat format = codec_->format;
+    UINT flags = FileFlags();
+    if ((format & PixelFormatAlpha) ||
+        (codec_->Indexed() && (palette_.flags & PaletteFlagsHasAlpha)))
+        flags |= ImageFlagsHasAlpha;
+    if (!(flags & (ImageFlagsColorSpaceRGB | ImageFlagsColorSpaceCMYK | ImageFlagsColorSpaceGRAY |
+                   ImageFlagsColorSpaceYCBCR | ImageFlagsColorSpaceYCCK)))
+        flags |= format == PixelFormat16bppGrayScale ? ImageFlagsColorSpaceGRAY
+                                                     : ImageFlagsColorSpaceRGB;
+    return flags;
+}
+
+GUID Bitmap::FrameDimension() const {
+    return frames_ ? frames_->Dimension() : FrameDimensionPage;
+}
+
+UINT Bitmap::FrameCount() const {
+    return frames_ ? frames_->Count() : 1;
+}
+
+Status Bitmap::SelectFrame(UINT index) {
+    if (index >= FrameCount())
+        return InvalidParameter;
+    if (!frames_)
+        return Ok;
+    std::unique_ptr<Bitmap> frame;
+    if (const Status status = frames_->Decode(index, frame); status != Ok)
+        return status;
+    width_ = frame->width_;
+    height_ = frame->height_;
+    stride_ = frame->stride_;
+    codec_ = frame->codec_;
+    scan0_ = frame->scan0_;
+    owned_ = std::move(frame->owned_);
+    palette_ = std::move(frame->palette_);
+    SetResolution(frame->DpiX(), frame->DpiY());
+    SetFileFlags(frame->FileFlags());
+    if (!frame->Properties().Items().empty())
+        Properties() = frame->Properties();
+    return Ok;
 }
 
 PremultipliedArea Bitmap::ReadPremultiplied(const Rect& area) const {
@@ -148,7 +251,7 @@ PremultipliedArea Bitmap::ReadPremultiplied(const Rect& area) const {
     uint32_t* words = result.pixels_.data();
     for (int y = 0; y < area.Height; ++y) {
         uint32_t* row = words + static_cast<size_t>(y) * area.Width;
-        codec_->toArgb(Row(static_cast<UINT>(area.Y + y)), area.X, area.Width, row);
+        codec_->toArgb(Row(static_cast<UINT>(area.Y + y)), area.X, area.Width, row, &palette_);
         for (int x = 0; x < area.Width; ++x)
             row[x] = Premultiply(row[x]);
     }
@@ -166,7 +269,7 @@ void Bitmap::WritePremultiplied(const PremultipliedArea& area) {
             if (word == area.original_[first + x])
                 continue;
             const uint32_t argb = Unpremultiply(word);
-            codec_->fromArgb(&argb, 1, row, rect.X + x);
+            codec_->fromArgb(&argb, 1, row, rect.X + x, &palette_);
         }
     }
 }
@@ -189,10 +292,15 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
 
     const uint64_t rowBytes = RowBytes(format, static_cast<uint32_t>(area.Width));
     const bool userBuffer = (flags & ImageLockModeUserInputBuf) != 0;
+    // Pixels locked in the bitmap's own format start at a whole byte or are copied out.
+    const bool ownFormat = codec == codec_;
+    const bool byteAligned = (static_cast<int64_t>(area.X) * codec->bitsPerPixel) % 8 == 0;
     LockState lock;
     lock.rect = area;
     lock.flags = flags;
     lock.codec = codec;
+    if (codec->Indexed())
+        lock.palette = ownFormat ? &palette_ : &DefaultPalette(format);
     if (userBuffer) {
         const INT stride = data->Stride;
         const uint64_t magnitude = stride < 0 ? 0 - static_cast<int64_t>(stride) : stride;
@@ -200,9 +308,10 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
             return InvalidParameter;
         lock.scan0 = static_cast<uint8_t*>(data->Scan0);
         lock.stride = stride;
-    } else if (codec == codec_ && WholeBytes(*codec)) {
+    } else if (ownFormat && byteAligned) {
         // The caller works on the bitmap's own rows.
-        lock.scan0 = Row(static_cast<UINT>(area.Y)) + PixelOffset(*codec, area.X);
+        lock.scan0 = Row(static_cast<UINT>(area.Y)) +
+                     static_cast<size_t>(static_cast<int64_t>(area.X) * codec->bitsPerPixel / 8);
         lock.stride = stride_;
     } else {
         const uint64_t stride = (rowBytes + 3) & ~uint64_t{3};
@@ -217,11 +326,12 @@ Status Bitmap::LockBits(const Rect* rect, UINT flags, PixelFormat format, Bitmap
 
     const bool direct = !userBuffer && !lock.buffer;
     if (!direct && (flags & ImageLockModeRead)) {
-        CopyPixels(Row(static_cast<UINT>(area.Y)), stride_, *codec_, area.X, lock.scan0,
-                   lock.stride, *codec, 0, area.Width, area.Height);
+        CopyPixels(PixelRows{Row(static_cast<UINT>(area.Y)), stride_, *codec_, &palette_}, area.X,
+                   MutablePixelRows{lock.scan0, lock.stride, *codec, lock.palette}, 0, area.Width,
+                   area.Height);
         // A read-write lock in another format writes back only the pixels the caller changed,
         // so the conversion there and back loses nothing.
-        if ((flags & ImageLockModeWrite) && codec != codec_ && WholeBytes(*codec)) {
+        if ((flags & ImageLockModeWrite) && !ownFormat) {
             const size_t size = static_cast<size_t>(rowBytes) * area.Height;
             lock.original.reset(static_cast<uint8_t*>(std::malloc(size ? size : 1)));
             if (!lock.original)
@@ -259,21 +369,22 @@ Status Bitmap::UnlockBits(BitmapData* data) {
 
     const Rect& area = lock.rect;
     if (!lock.original) {
-        CopyPixels(lock.scan0, lock.stride, *lock.codec, 0, Row(static_cast<UINT>(area.Y)), stride_,
-                   *codec_, area.X, area.Width, area.Height);
+        CopyPixels(PixelRows{lock.scan0, lock.stride, *lock.codec, lock.palette}, 0,
+                   MutablePixelRows{Row(static_cast<UINT>(area.Y)), stride_, *codec_, &palette_},
+                   area.X, area.Width, area.Height);
         return Ok;
     }
-    const size_t pixelBytes = static_cast<size_t>(lock.codec->bitsPerPixel / 8);
-    const size_t rowBytes = pixelBytes * area.Width;
+    const int bits = lock.codec->bitsPerPixel;
+    const size_t rowBytes = RowBytes(lock.codec->format, static_cast<uint32_t>(area.Width));
     for (int y = 0; y < area.Height; ++y) {
         const uint8_t* row = lock.scan0 + static_cast<ptrdiff_t>(y) * lock.stride;
         const uint8_t* original = lock.original.get() + y * rowBytes;
         for (int x = 0; x < area.Width; ++x) {
-            if (std::memcmp(row + x * pixelBytes, original + x * pixelBytes, pixelBytes) == 0)
+            if (SamePixel(row, original, x, bits))
                 continue;
             uint32_t argb = 0;
-            lock.codec->toArgb(row, x, 1, &argb);
-            codec_->fromArgb(&argb, 1, Row(static_cast<UINT>(area.Y + y)), area.X + x);
+            lock.codec->toArgb(row, x, 1, &argb, lock.palette);
+            codec_->fromArgb(&argb, 1, Row(static_cast<UINT>(area.Y + y)), area.X + x, &palette_);
         }
     }
     return Ok;
@@ -285,9 +396,86 @@ Status Bitmap::CloneArea(const Rect& area, PixelFormat format, std::unique_ptr<B
     std::unique_ptr<Bitmap> clone;
     if (const Status status = Create(area.Width, area.Height, format, clone); status != Ok)
         return status;
-    CopyPixels(Row(static_cast<UINT>(area.Y)), stride_, *codec_, area.X, clone->Row(0),
-               clone->stride_, *clone->codec_, 0, area.Width, area.Height);
+    if (format == codec_->format)
+        clone->palette_ = palette_;
+    clone->SetResolution(DpiX(), DpiY());
+    CopyPixels(PixelRows{Row(static_cast<UINT>(area.Y)), stride_, *codec_, &palette_}, area.X,
+               MutablePixelRows{clone->Row(0), clone->stride_, *clone->codec_, &clone->palette_}, 0,
+               area.Width, area.Height);
     out = std::move(clone);
+    return Ok;
+}
+
+Status Bitmap::Clone(std::unique_ptr<Bitmap>& out) const {
+    std::unique_ptr<Bitmap> clone;
+    const Rect whole{0, 0, static_cast<INT>(width_), static_cast<INT>(height_)};
+    if (const Status status = CloneArea(whole, codec_->format, clone); status != Ok)
+        return status;
+    clone->CopyImageStateFrom(*this);
+    clone->rawFormat_ = rawFormat_;
+    clone->frames_ = frames_;
+    out = std::move(clone);
+    return Ok;
+}
+
+Status Bitmap::RotateFlip(RotateFlipType type) {
+    if (type < RotateNoneFlipNone || type > Rotate270FlipX)
+        return InvalidParameter;
+    const int turns = type & 3;
+    const bool flipX = (type & 4) != 0;
+    const bool swapped = turns % 2 == 1;
+    const int w = static_cast<int>(width_), h = static_cast<int>(height_);
+    const int newWidth = swapped ? h : w, newHeight = swapped ? w : h;
+    const uint64_t stride =
+        (RowBytes(codec_->format, static_cast<uint32_t>(newWidth)) + 3) & ~uint64_t{3};
+    if (stride > kMaxPixelBytes || stride * static_cast<uint64_t>(newHeight) > kMaxPixelBytes)
+        return OutOfMemory;
+    Bytes turned = Zeroed(static_cast<size_t>(stride * static_cast<uint64_t>(newHeight)));
+    if (!turned)
+        return OutOfMemory;
+    const int bits = codec_->bitsPerPixel;
+    for (int dy = 0; dy < newHeight; ++dy) {
+        uint8_t* to = turned.get() + static_cast<size_t>(dy) * stride;
+        for (int dx = 0; dx < newWidth; ++dx) {
+            // Where the pixel that lands at (dx, dy) was: undo the flip, then the turn.
+            const int x = flipX ? newWidth - 1 - dx : dx;
+            int sx = x, sy = dy;
+            switch (turns) {
+                case 1:
+                    sx = dy;
+                    sy = h - 1 - x;
+                    break;
+                case 2:
+                    sx = w - 1 - x;
+                    sy = h - 1 - dy;
+                    break;
+                case 3:
+                    sx = w - 1 - dy;
+                    sy = x;
+                    break;
+                default:
+                    break;
+            }
+            CopyPixel(Row(static_cast<UINT>(sy)), sx, to, dx, bits);
+        }
+    }
+    if (!owned_ && !swapped) {
+        // Caller memory keeps its layout: the turned rows go back into it.
+        const size_t rowBytes = RowBytes(codec_->format, width_);
+        for (int y = 0; y < h; ++y)
+            std::memcpy(Row(static_cast<UINT>(y)), turned.get() + static_cast<size_t>(y) * stride,
+                        rowBytes);
+        return Ok;
+    }
+    if (swapped) {
+        const REAL dpiX = DpiX();
+        SetResolution(DpiY(), dpiX);
+    }
+    width_ = static_cast<UINT>(newWidth);
+    height_ = static_cast<UINT>(newHeight);
+    stride_ = static_cast<INT>(stride);
+    scan0_ = turned.get();
+    owned_ = std::move(turned);
     return Ok;
 }
 

@@ -20,6 +20,17 @@
 // A Bitmap is used only while a flat call holds it (WithObject, Borrow), so it needs no lock of
 // its own. While a LockBits is open (IsLocked) its pixels belong to the caller of LockBits:
 // every pixel operation answers WrongState then, and drawing code should do the same.
+//
+// Indexed bitmaps carry a palette (CurrentPalette), the format's default one when made. Every
+// conversion of their pixels passes it to the codec: Codec().toArgb(row, x, n, argb,
+// &bitmap.CurrentPalette()).
+//
+// Multi-frame files: the decoder makes the bitmap of frame 0 and gives it the frames with
+// SetFrames(std::make_shared<DecodedFrames>(...)) or a FrameSource of its own that decodes a
+// frame when it is selected. The bitmap always holds the pixels of its active frame;
+// SelectFrame replaces them (with the palette, resolution and flags of that frame, and its
+// property items when the frame carries any) and edits made to the frame left are not kept.
+// Clones share the source.
 #pragma once
 
 #include <cstdint>
@@ -53,6 +64,34 @@ private:
     std::vector<uint32_t> original_;
 };
 
+class Bitmap;
+
+// The frames of a multi-frame image along one dimension (FrameDimensionTime for animations,
+// FrameDimensionPage for pages). Decode is const and may be called from clones on several
+// threads at once.
+class FrameSource {
+public:
+    virtual ~FrameSource() = default;
+    virtual GUID Dimension() const = 0;
+    virtual UINT Count() const = 0;
+    // Frame index (below Count()) as a bitmap of its own.
+    virtual Gdiplus::Status Decode(UINT index, std::unique_ptr<Bitmap>& out) const = 0;
+};
+
+// Frames that were all decoded up front.
+class DecodedFrames final : public FrameSource {
+public:
+    DecodedFrames(GUID dimension, std::vector<std::unique_ptr<Bitmap>> frames);
+    ~DecodedFrames() override;
+    GUID Dimension() const override { return dimension_; }
+    UINT Count() const override { return static_cast<UINT>(frames_.size()); }
+    Gdiplus::Status Decode(UINT index, std::unique_ptr<Bitmap>& out) const override;
+
+private:
+    GUID dimension_;
+    std::vector<std::unique_ptr<Bitmap>> frames_;
+};
+
 class Bitmap final : public Image {
 public:
     static constexpr Kind kKind = Kind::Bitmap;
@@ -78,6 +117,20 @@ public:
     Gdiplus::PixelFormat Format() const override { return codec_->format; }
     GUID RawFormat() const override { return rawFormat_; }
     void SetRawFormat(const GUID& format) { rawFormat_ = format; }
+    UINT Flags() const override;
+
+    // The colours of an indexed bitmap; empty for other formats unless one was set.
+    const Palette& CurrentPalette() const { return palette_; }
+    void SetPalette(Palette palette) { palette_ = std::move(palette); }
+
+    // The frames along the image's one dimension: FrameDimensionPage and one frame without a
+    // source.
+    GUID FrameDimension() const;
+    UINT FrameCount() const;
+    const std::shared_ptr<const FrameSource>& Frames() const { return frames_; }
+    void SetFrames(std::shared_ptr<const FrameSource> frames) { frames_ = std::move(frames); }
+    // Makes frame index the active one. InvalidParameter for an index past the last frame.
+    Gdiplus::Status SelectFrame(UINT index);
 
     INT Stride() const { return stride_; }
     const PixelFormatCodec& Codec() const { return *codec_; }
@@ -100,9 +153,18 @@ public:
                              Gdiplus::BitmapData* data);
     Gdiplus::Status UnlockBits(Gdiplus::BitmapData* data);
 
-    // A new bitmap holding a copy of area (inside this one) in format.
+    // A new bitmap holding a copy of area (inside this one) in format, at this one's
+    // resolution. An indexed clone in this bitmap's own format keeps its palette, one in
+    // another format gets the format's default palette.
     Gdiplus::Status CloneArea(const Gdiplus::Rect& area, Gdiplus::PixelFormat format,
                               std::unique_ptr<Bitmap>& out) const;
+    // A copy with everything the image carries: pixels in its own memory, palette,
+    // resolution, flags, property items, raw format and frames.
+    Gdiplus::Status Clone(std::unique_ptr<Bitmap>& out) const;
+
+    // Turns the pixels in place, exactly, in any format. A bitmap over caller memory keeps
+    // it when its size stays; turned by 90 or 270 degrees it moves into memory of its own.
+    Gdiplus::Status RotateFlip(Gdiplus::RotateFlipType type);
 
     ~Bitmap() override;
 
@@ -121,6 +183,8 @@ private:
         Gdiplus::Rect rect{};
         UINT flags = 0;
         const PixelFormatCodec* codec = nullptr;
+        // The palette of the locked pixels when their format is indexed.
+        const Palette* palette = nullptr;
         uint8_t* scan0 = nullptr;
         INT stride = 0;
         // The lock's own buffer when the caller's pixels are not the bitmap's; null otherwise.
@@ -142,13 +206,30 @@ private:
     uint8_t* scan0_;
     Bytes owned_;
     GUID rawFormat_;
+    Palette palette_;
+    std::shared_ptr<const FrameSource> frames_;
     LockState lock_;
 };
 
-// Copies a width × height block of pixels from one row layout and format to another, converting
-// through ARGB words when the formats differ. Throws std::bad_alloc.
-void CopyPixels(const uint8_t* src, ptrdiff_t srcStride, const PixelFormatCodec& srcCodec, int srcX,
-                uint8_t* dst, ptrdiff_t dstStride, const PixelFormatCodec& dstCodec, int dstX,
-                int width, int height);
+// Rows of pixels in one format: the first row, the distance to the next, the codec and, for
+// an indexed format, the palette.
+struct PixelRows {
+    const uint8_t* first;
+    ptrdiff_t stride;
+    const PixelFormatCodec& codec;
+    const Palette* palette = nullptr;
+};
+struct MutablePixelRows {
+    uint8_t* first;
+    ptrdiff_t stride;
+    const PixelFormatCodec& codec;
+    const Palette* palette = nullptr;
+};
+
+// Copies a width × height block of pixels, starting at pixel srcX of the source rows and dstX
+// of the destination rows, converting through ARGB words unless both have the same format (and
+// palette). Throws std::bad_alloc.
+void CopyPixels(const PixelRows& src, int srcX, const MutablePixelRows& dst, int dstX, int width,
+                int height);
 
 }  // namespace charart::gdiplus

@@ -104,11 +104,13 @@ void BitmapBuilder::SetIndexRow(UINT y, const uint8_t* indexes) {
 }
 
 void BitmapBuilder::SetArgbRow(UINT y, const uint32_t* argb) {
-    bitmap_->Codec().fromArgb(argb, static_cast<int>(width_), bitmap_->Row(y), 0);
+    bitmap_->Codec().fromArgb(argb, static_cast<int>(width_), bitmap_->Row(y), 0,
+                              &bitmap_->CurrentPalette());
 }
 
 void BitmapBuilder::GetArgbRow(UINT y, uint32_t* argb) const {
-    bitmap_->Codec().toArgb(bitmap_->Row(y), 0, static_cast<int>(width_), argb);
+    bitmap_->Codec().toArgb(bitmap_->Row(y), 0, static_cast<int>(width_), argb,
+                            &bitmap_->CurrentPalette());
 }
 
 std::unique_ptr<Bitmap> BitmapBuilder::Finish(const GUID& rawFormat) {
@@ -119,7 +121,8 @@ std::unique_ptr<Bitmap> BitmapBuilder::Finish(const GUID& rawFormat) {
 ArgbRows::ArgbRows(const Bitmap& bitmap) : bitmap_(bitmap), row_(bitmap.Width()) {}
 
 const uint32_t* ArgbRows::Row(UINT y) {
-    bitmap_.Codec().toArgb(bitmap_.Row(y), 0, static_cast<int>(bitmap_.Width()), row_.data());
+    bitmap_.Codec().toArgb(bitmap_.Row(y), 0, static_cast<int>(bitmap_.Width()), row_.data(),
+                           &bitmap_.CurrentPalette());
     return row_.data();
 }
 

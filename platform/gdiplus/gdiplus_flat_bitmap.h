@@ -32,6 +32,9 @@ GpStatus GdipBitmapUnlockBits(GpBitmap* bitmap, BitmapData* lockedBitmapData);
 // The area is rounded to whole pixels; one reaching outside the bitmap answers InvalidParameter.
 GpStatus GdipCloneBitmapArea(REAL x, REAL y, REAL width, REAL height, PixelFormat format,
                              GpBitmap* srcBitmap, GpBitmap** dstBitmap);
+// Both resolutions positive and finite, else InvalidParameter.
+GpStatus GdipBitmapSetResolution(GpBitmap* bitmap, REAL xdpi, REAL ydpi);
+
 GpStatus GdipCloneBitmapAreaI(INT x, INT y, INT width, INT height, PixelFormat format,
                               GpBitmap* srcBitmap, GpBitmap** dstBitmap);
 

@@ -16,6 +16,48 @@ enum ImageType {
     ImageTypeMetafile = 2,
 };
 
+enum ImageFlags {
+    ImageFlagsNone = 0,
+    ImageFlagsScalable = 0x0001,
+    ImageFlagsHasAlpha = 0x0002,
+    ImageFlagsHasTranslucent = 0x0004,
+    ImageFlagsPartiallyScalable = 0x0008,
+    ImageFlagsColorSpaceRGB = 0x0010,
+    ImageFlagsColorSpaceCMYK = 0x0020,
+    ImageFlagsColorSpaceGRAY = 0x0040,
+    ImageFlagsColorSpaceYCBCR = 0x0080,
+    ImageFlagsColorSpaceYCCK = 0x0100,
+    ImageFlagsHasRealDPI = 0x1000,
+    ImageFlagsHasRealPixelSize = 0x2000,
+    ImageFlagsReadOnly = 0x00010000,
+    ImageFlagsCaching = 0x00020000,
+};
+
+enum PaletteFlags {
+    PaletteFlagsHasAlpha = 0x0001,
+    PaletteFlagsGrayScale = 0x0002,
+    PaletteFlagsHalftone = 0x0004,
+};
+
+enum RotateFlipType {
+    RotateNoneFlipNone = 0,
+    Rotate90FlipNone = 1,
+    Rotate180FlipNone = 2,
+    Rotate270FlipNone = 3,
+    RotateNoneFlipX = 4,
+    Rotate90FlipX = 5,
+    Rotate180FlipX = 6,
+    Rotate270FlipX = 7,
+    RotateNoneFlipY = Rotate180FlipX,
+    Rotate90FlipY = Rotate270FlipX,
+    Rotate180FlipY = RotateNoneFlipX,
+    Rotate270FlipY = Rotate90FlipX,
+    RotateNoneFlipXY = Rotate180FlipNone,
+    Rotate90FlipXY = Rotate270FlipNone,
+    Rotate180FlipXY = RotateNoneFlipNone,
+    Rotate270FlipXY = Rotate90FlipNone,
+};
+
 enum ImageLockMode {
     ImageLockModeRead = 0x0001,
     ImageLockModeWrite = 0x0002,
@@ -45,6 +87,9 @@ enum EncoderParameterValueType {
     EncoderParameterValueTypeRationalRange = 8,
 };
 
+// Asked during a long operation whether to stop (TRUE stops it).
+typedef BOOL (*GetThumbnailImageAbort)(void* callbackData);
+
 class BitmapData {
 public:
     UINT Width;
@@ -55,6 +100,55 @@ public:
     ULONG_PTR Reserved;
 };
 static_assert(sizeof(BitmapData) == 32 && offsetof(BitmapData, Scan0) == 16);
+
+// Entries holds Count colours; the record is allocated with room for them.
+struct ColorPalette {
+    UINT Flags;
+    UINT Count;
+    ARGB Entries[1];
+};
+static_assert(sizeof(ColorPalette) == 12 && offsetof(ColorPalette, Entries) == 8);
+
+typedef ULONG PROPID;
+
+// One metadata item. As GetPropertyItem and GetAllPropertyItems return it, value points into
+// the caller's buffer, right after the records.
+class PropertyItem {
+public:
+    PROPID id;
+    ULONG length;
+    WORD type;
+    void* value;
+};
+static_assert(sizeof(PropertyItem) == 24 && offsetof(PropertyItem, value) == 16);
+
+constexpr WORD PropertyTagTypeByte = 1;
+constexpr WORD PropertyTagTypeASCII = 2;
+constexpr WORD PropertyTagTypeShort = 3;
+constexpr WORD PropertyTagTypeLong = 4;
+constexpr WORD PropertyTagTypeRational = 5;
+constexpr WORD PropertyTagTypeUndefined = 7;
+constexpr WORD PropertyTagTypeSLONG = 9;
+constexpr WORD PropertyTagTypeSRational = 10;
+
+constexpr PROPID PropertyTagImageWidth = 0x0100;
+constexpr PROPID PropertyTagImageHeight = 0x0101;
+constexpr PROPID PropertyTagImageDescription = 0x010E;
+constexpr PROPID PropertyTagEquipMake = 0x010F;
+constexpr PROPID PropertyTagEquipModel = 0x0110;
+constexpr PROPID PropertyTagOrientation = 0x0112;
+constexpr PROPID PropertyTagXResolution = 0x011A;
+constexpr PROPID PropertyTagYResolution = 0x011B;
+constexpr PROPID PropertyTagResolutionUnit = 0x0128;
+constexpr PROPID PropertyTagSoftwareUsed = 0x0131;
+constexpr PROPID PropertyTagDateTime = 0x0132;
+constexpr PROPID PropertyTagArtist = 0x013B;
+constexpr PROPID PropertyTagCopyright = 0x8298;
+constexpr PROPID PropertyTagFrameDelay = 0x5100;
+constexpr PROPID PropertyTagLoopCount = 0x5101;
+constexpr PROPID PropertyTagGlobalPalette = 0x5102;
+constexpr PROPID PropertyTagIndexBackground = 0x5103;
+constexpr PROPID PropertyTagIndexTransparent = 0x5104;
 
 class ImageCodecInfo {
 public:
@@ -162,5 +256,13 @@ enum EncoderValue {
     EncoderValueFrameDimensionResolution = 22,
     EncoderValueFrameDimensionPage = 23,
 };
+
+// Frame dimensions of multi-frame images.
+constexpr GUID FrameDimensionTime = {
+    0x6AEDBD6D, 0x3FB5, 0x418A, {0x83, 0xA6, 0x7F, 0x45, 0x22, 0x9D, 0xC8, 0x72}};
+constexpr GUID FrameDimensionResolution = {
+    0x84236F7B, 0x3BD3, 0x428F, {0x8D, 0xAB, 0x4E, 0xA1, 0x43, 0x9C, 0xA3, 0x15}};
+constexpr GUID FrameDimensionPage = {
+    0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
 
 }  // namespace Gdiplus

@@ -16,6 +16,45 @@
 #include "platform/gdiplus/gdiplus_flat_image.h"
 
 using namespace Gdiplus;
+
+namespace charart::gdiplus {
+
+const Property* PropertyStore::Find(PROPID id) const {
+    for (const Property& item : items_)
+        if (item.id == id)
+            return &item;
+    return nullptr;
+}
+
+void PropertyStore::Set(Property property) {
+    for (Property& item : items_) {
+        if (item.id == property.id) {
+            item = std::move(property);
+            return;
+        }
+    }
+    items_.push_back(std::move(property));
+}
+
+bool PropertyStore::Remove(PROPID id) {
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
+        if (it->id == id) {
+            items_.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
+size_t PropertyStore::TotalSize() const {
+    size_t size = items_.size() * sizeof(PropertyItem);
+    for (const Property& item : items_)
+        size += item.value.size();
+    return size;
+}
+
+}  // namespace charart::gdiplus
+
 using namespace charart::gdiplus;
 
 namespace {

@@ -202,9 +202,10 @@ Status EncodePng(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
     } else {
         converted.resize(static_cast<size_t>(width) * height);
         auto* first = reinterpret_cast<uint8_t*>(converted.data());
-        CopyPixels(bitmap.Row(0), bitmap.Stride(), bitmap.Codec(), 0, first,
-                   static_cast<ptrdiff_t>(width) * 4, *argb, 0, static_cast<int>(width),
-                   static_cast<int>(height));
+        CopyPixels(
+            PixelRows{bitmap.Row(0), bitmap.Stride(), bitmap.Codec(), &bitmap.CurrentPalette()}, 0,
+            MutablePixelRows{first, static_cast<ptrdiff_t>(width) * 4, *argb}, 0,
+            static_cast<int>(width), static_cast<int>(height));
         for (UINT y = 0; y < height; ++y)
             rows[y] = first + static_cast<size_t>(y) * width * 4;
     }

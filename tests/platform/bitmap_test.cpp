@@ -85,7 +85,7 @@ TEST_F(BitmapTest, CreationRefusesWhatCannotBeABitmap) {
         {"negative height", 10, -1, 0, PixelFormat32bppARGB, nullptr, InvalidParameter},
         {"no format", 10, 10, 0, PixelFormatUndefined, nullptr, InvalidParameter},
         {"not a format", 10, 10, 0, 0x12345, nullptr, InvalidParameter},
-        {"format not stored yet", 10, 10, 0, PixelFormat24bppRGB, nullptr, NotImplemented},
+        {"format not stored yet", 10, 10, 0, PixelFormat32bppCMYK, nullptr, NotImplemented},
         {"absurd size", 100000, 100000, 0, PixelFormat32bppARGB, nullptr, OutOfMemory},
         {"widest row", INT_MAX, 1, 0, PixelFormat32bppARGB, nullptr, OutOfMemory},
         {"caller stride shorter than a row", 4, 2, 12, PixelFormat32bppARGB, pixels,
@@ -386,7 +386,7 @@ TEST_F(BitmapTest, LockArgumentsAreChecked) {
          PixelFormat32bppARGB,
          InvalidParameter},
         {"not a format", {0, 0, 4, 4}, ImageLockModeRead, 0x7777, InvalidParameter},
-        {"format not yet", {0, 0, 4, 4}, ImageLockModeRead, PixelFormat24bppRGB, NotImplemented},
+        {"format not yet", {0, 0, 4, 4}, ImageLockModeRead, PixelFormat32bppCMYK, NotImplemented},
     };
     for (const Case& c : cases) {
         BitmapData data{};
@@ -470,7 +470,7 @@ TEST_F(BitmapTest, AreaClonesCopyInsideAndRefuseOutside) {
     GpBitmap* clone = nullptr;
     EXPECT_EQ(GdipCloneBitmapAreaI(0, 0, 1, 1, PixelFormat32bppARGB, bitmap, nullptr),
               InvalidParameter);
-    EXPECT_EQ(GdipCloneBitmapAreaI(0, 0, 1, 1, PixelFormat24bppRGB, bitmap, &clone),
+    EXPECT_EQ(GdipCloneBitmapAreaI(0, 0, 1, 1, PixelFormat32bppCMYK, bitmap, &clone),
               NotImplemented);
     EXPECT_EQ(GdipCloneBitmapAreaI(0, 0, 1, 1, 0x1234, bitmap, &clone), InvalidParameter);
     GdipDisposeImage(bitmap);
