@@ -113,9 +113,16 @@ app=$!
 window=$(timeout 60 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1) ||
     fail "the window did not appear"
 [[ -n "$window" ]] || fail "the window did not appear"
-# A window manager may still be framing and placing the window: wait until it has settled where
-# the layout puts it.
-wait_for 30 xdotool getwindowgeometry "$window" >/dev/null || fail "the window went away"
+# A window manager may still be framing the window, and the window then fits its client area into
+# the frame: clicks wait until its geometry has stayed the same for a while.
+settled() {
+    local before after
+    before=$(xdotool getwindowgeometry "$window") || return 1
+    sleep 0.5
+    after=$(xdotool getwindowgeometry "$window") || return 1
+    [[ "$before" == "$after" ]]
+}
+wait_for 30 settled || fail "the window did not settle"
 
 check_round default '青柚工坊' '○' '●'
 
