@@ -2,7 +2,8 @@
 // 转换 with a 160-character line to the box filled. Each is timed alternately, in the same
 // iterations, with a baseline: the same Qt controls without the program behind them for the
 // start, the engine's BuildCharacterArt alone for the click. The ratio counters say what the
-// window adds. Runs on Qt's offscreen platform unless QT_QPA_PLATFORM names another.
+// window adds. The click is timed up to the box painted with the art. Runs on Qt's offscreen
+// platform unless QT_QPA_PLATFORM names another.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -114,6 +115,8 @@ void BM_ConvertClick160(benchmark::State& state) {
         box->clear();
         Clock::time_point start = Clock::now();
         QTest::mouseClick(convert, Qt::LeftButton);
+        // The box is filled once it has been painted with the art.
+        QCoreApplication::processEvents();
         const double c = Seconds(start);
         if (box->document()->blockCount() < 2)
             state.SkipWithError("the box was not filled");
