@@ -1,5 +1,7 @@
 #include "gdiplus/Image.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "gdiplus/GuidText.h"
@@ -68,6 +70,13 @@ bool Image::LoadFromBytes(ByteSpan data, bool useEmbeddedColorManagement) {
     const Status status = useEmbeddedColorManagement ? GdipCreateBitmapFromStreamICM(stream, &out)
                                                      : GdipCreateBitmapFromStream(stream, &out);
     SetHandle(HandleOf(out));
+    return Succeeded(status);
+}
+
+bool Image::Clone(Image& target) {
+    GpImage* out = nullptr;
+    const Status status = GdipCloneImage(Native<GpImage>(nativeImage), &out);
+    target.SetHandle(HandleOf(out));
     return Succeeded(status);
 }
 
@@ -152,6 +161,172 @@ int32_t Image::GetPixelFormat() {
     return format;
 }
 
+Gdiplus::SizeF Image::GetPhysicalDimension() {
+    Gdiplus::SizeF size{0.0f, 0.0f};
+    Succeeded(GdipGetImageDimension(Native<GpImage>(nativeImage), &size.Width, &size.Height));
+    return size;
+}
+
+int32_t Image::GetBounds(Gdiplus::RectF& rect, int32_t& unit) {
+    GpUnit gpUnit = static_cast<GpUnit>(unit);
+    const Status status = GdipGetImageBounds(Native<GpImage>(nativeImage), &rect, &gpUnit);
+    unit = gpUnit;
+    g_lastStatus = status;
+    return status;
+}
+
+float Image::GetHorizontalResolution() {
+    REAL resolution = 0;
+    Succeeded(GdipGetImageHorizontalResolution(Native<GpImage>(nativeImage), &resolution));
+    return resolution;
+}
+
+float Image::GetVerticalResolution() {
+    REAL resolution = 0;
+    Succeeded(GdipGetImageVerticalResolution(Native<GpImage>(nativeImage), &resolution));
+    return resolution;
+}
+
+int32_t Image::GetFlags() {
+    UINT flags = 0;
+    Succeeded(GdipGetImageFlags(Native<GpImage>(nativeImage), &flags));
+    return static_cast<int32_t>(flags);
+}
+
+bool Image::GetPalette(PaletteRecord& palette) {
+    INT size = 0;
+    if (!Succeeded(GdipGetImagePaletteSize(Native<GpImage>(nativeImage), &size)))
+        return false;
+    // Room for the record's fields at least, so they are read from zeros whatever GDI+ said.
+    const size_t bytes =
+        std::max<size_t>(size > 0 ? static_cast<size_t>(size) : 0, offsetof(ColorPalette, Entries));
+    std::vector<uint32_t> block((bytes + 3) / 4, 0);
+    if (!Succeeded(GdipGetImagePalette(Native<GpImage>(nativeImage),
+                                       reinterpret_cast<ColorPalette*>(block.data()),
+                                       static_cast<INT>(bytes))))
+        return false;
+    palette.Flags = static_cast<int32_t>(block[0]);
+    palette.Count = static_cast<int32_t>(block[1]);
+    // Never more entries than the block holds, whatever Count says.
+    const size_t held = block.size() - 2;
+    const size_t count = std::min<size_t>(palette.Count > 0 ? palette.Count : 0, held);
+    palette.Entries.assign(block.begin() + 2, block.begin() + 2 + static_cast<ptrdiff_t>(count));
+    return true;
+}
+
+bool Image::SetPalette(const PaletteRecord& palette) {
+    if (palette.Count < 0 || static_cast<size_t>(palette.Count) > palette.Entries.size())
+        return Succeeded(InvalidParameter);
+    std::vector<uint32_t> block(2 + static_cast<size_t>(palette.Count));
+    block[0] = static_cast<uint32_t>(palette.Flags);
+    block[1] = static_cast<uint32_t>(palette.Count);
+    std::copy_n(palette.Entries.begin(), palette.Count, block.begin() + 2);
+    return Succeeded(GdipSetImagePalette(Native<GpImage>(nativeImage),
+                                         reinterpret_cast<const ColorPalette*>(block.data())));
+}
+
+bool Image::GetThumbnailImage(int32_t width, int32_t height, Image& target) {
+    GpImage* out = nullptr;
+    const Status status =
+        GdipGetImageThumbnail(Native<GpImage>(nativeImage), static_cast<UINT>(width),
+                              static_cast<UINT>(height), &out, nullptr, nullptr);
+    target.SetHandle(HandleOf(out));
+    return Succeeded(status);
+}
+
+int32_t Image::GetFrameCount(std::string_view dimensionID) {
+    const GuidBytes bytes = TextToGuid(dimensionID);
+    GUID dimension;
+    std::memcpy(&dimension, bytes.data(), sizeof(dimension));
+    UINT count = 0;
+    Succeeded(GdipImageGetFrameCount(Native<GpImage>(nativeImage), &dimension, &count));
+    return static_cast<int32_t>(count);
+}
+
+int32_t Image::GetFrameDimensionsList(std::vector<std::string>& dimensionIDs) {
+    UINT count = 0;
+    if (!Succeeded(GdipImageGetFrameDimensionsCount(Native<GpImage>(nativeImage), &count)))
+        return 0;
+    std::vector<GUID> dimensions(count, GUID{});
+    Succeeded(GdipImageGetFrameDimensionsList(Native<GpImage>(nativeImage),
+                                              count ? dimensions.data() : nullptr, count));
+    dimensionIDs.clear();
+    for (const GUID& dimension : dimensions)
+        dimensionIDs.push_back(GuidToText(dimension));
+    return static_cast<int32_t>(count);
+}
+
+bool Image::SelectActiveFrame(std::string_view dimensionID, int32_t frameIndex) {
+    const GuidBytes bytes = TextToGuid(dimensionID);
+    GUID dimension;
+    std::memcpy(&dimension, bytes.data(), sizeof(dimension));
+    return Succeeded(GdipImageSelectActiveFrame(Native<GpImage>(nativeImage), &dimension,
+                                                static_cast<UINT>(frameIndex)));
+}
+
+bool Image::RotateFlip(int32_t type) {
+    return Succeeded(
+        GdipImageRotateFlip(Native<GpImage>(nativeImage), static_cast<RotateFlipType>(type)));
+}
+
+bool Image::GetFrameDelays(std::vector<int32_t>& delays) {
+    PropertyItemRecord item;
+    if (!GetPropertyItem(PropertyTagFrameDelay, item))
+        return false;
+    const size_t count = static_cast<size_t>(std::max(item.Length, 0)) / 4;
+    delays.assign(count, 0);
+    std::memcpy(delays.data(), item.Value.data(), std::min(4 * count, item.Value.size()));
+    return true;
+}
+
+bool Image::GetPropertyItem(int32_t id, PropertyItemRecord& item) {
+    UINT size = 0;
+    if (!Succeeded(
+            GdipGetPropertyItemSize(Native<GpImage>(nativeImage), static_cast<PROPID>(id), &size)))
+        return false;
+    // Room for the record at least, so its fields are read from zeros whatever GDI+ said.
+    const size_t bytes = std::max<size_t>(size, sizeof(PropertyItem));
+    std::vector<uint64_t> block((bytes + 7) / 8, 0);
+    const Status status = GdipGetPropertyItem(Native<GpImage>(nativeImage), static_cast<PROPID>(id),
+                                              static_cast<UINT>(bytes),
+                                              reinterpret_cast<PropertyItem*>(block.data()));
+    const auto* record = reinterpret_cast<const PropertyItem*>(block.data());
+    item.Id = static_cast<int32_t>(record->id);
+    item.Length = static_cast<int32_t>(record->length);
+    item.Type = record->type;
+    // The value follows the record; never more of it than the block holds.
+    const auto* value = reinterpret_cast<const uint8_t*>(record + 1);
+    const size_t length = std::min<size_t>(record->length, bytes - sizeof(PropertyItem));
+    item.Value.assign(value, value + length);
+    return Succeeded(status);
+}
+
+bool Image::SetPropertyItem(const PropertyItemRecord& item) {
+    if (item.Length < 0 || static_cast<size_t>(item.Length) > item.Value.size())
+        return Succeeded(InvalidParameter);
+    PropertyItem record{};
+    record.id = static_cast<PROPID>(item.Id);
+    record.length = static_cast<ULONG>(item.Length);
+    record.type = static_cast<WORD>(item.Type);
+    record.value = item.Value.empty() ? nullptr : const_cast<uint8_t*>(item.Value.data());
+    return Succeeded(GdipSetPropertyItem(Native<GpImage>(nativeImage), &record));
+}
+
+bool Image::RemovePropertyItem(int32_t id) {
+    return Succeeded(GdipRemovePropertyItem(Native<GpImage>(nativeImage), static_cast<PROPID>(id)));
+}
+
+int32_t Image::GetPropertyIdList(std::vector<int32_t>& ids) {
+    UINT count = 0;
+    if (!Succeeded(GdipGetPropertyCount(Native<GpImage>(nativeImage), &count)))
+        return 0;
+    std::vector<PROPID> list(count, 0);
+    Succeeded(
+        GdipGetPropertyIdList(Native<GpImage>(nativeImage), count, count ? list.data() : nullptr));
+    ids.assign(list.begin(), list.end());
+    return static_cast<int32_t>(count);
+}
+
 bool Image::CreateFromScan0(int32_t width, int32_t height, int32_t stride, int32_t format,
                             std::optional<void*> scan0) {
     GpBitmap* out = Native<GpBitmap>(nativeBitmap);
@@ -199,6 +374,10 @@ uint32_t Image::GetPixel(int32_t x, int32_t y) {
 
 bool Image::SetPixel(int32_t x, int32_t y, uint32_t color) {
     return Succeeded(GdipBitmapSetPixel(Native<GpBitmap>(nativeBitmap), x, y, color));
+}
+
+bool Image::SetResolution(float xdpi, float ydpi) {
+    return Succeeded(GdipBitmapSetResolution(Native<GpBitmap>(nativeBitmap), xdpi, ydpi));
 }
 
 }  // namespace charart

@@ -18,6 +18,23 @@ namespace charart {
 // The record that LockBits fills and UnlockBits reads, in the flat API's own layout.
 using BitmapData = Gdiplus::BitmapData;
 
+// A colour palette, as the flat API's ColorPalette: PaletteFlags bits, the number of entries,
+// and the ARGB entries.
+struct PaletteRecord {
+    int32_t Flags = 0;
+    int32_t Count = 0;
+    std::vector<uint32_t> Entries;
+};
+
+// One metadata item, as the flat API's PropertyItem: its tag, the size of its value in bytes,
+// its value type (only the low 16 bits count) and the value.
+struct PropertyItemRecord {
+    int32_t Id = 0;
+    int32_t Length = 0;
+    int32_t Type = 0;
+    std::vector<uint8_t> Value;
+};
+
 class Image : public GdipObject {
 public:
     // The raw format of PNG files, and the default format of the save-to-file methods (BMP).
@@ -45,6 +62,9 @@ public:
                                bool useEmbeddedColorManagement = false);
     // The bytes are copied into a stream that the object keeps until it is disposed.
     virtual bool LoadFromBytes(ByteSpan data, bool useEmbeddedColorManagement = false);
+    // An independent copy goes to target, whose handle is replaced (0 on failure) without
+    // disposing what it held.
+    virtual bool Clone(Image& target);
 
     // Saving with the encoder of format (a GUID text, compared exactly). Without a format the
     // files default to BMP and the bytes to the image's own raw format. No encoder for the
@@ -68,6 +88,40 @@ public:
     // The file format as a GUID text; the nil GUID's text on failure.
     virtual std::string GetRawFormat();
     virtual int32_t GetPixelFormat();
+    // Width and height as GDI+ measures them (pixels for a bitmap); 0, 0 on failure.
+    virtual Gdiplus::SizeF GetPhysicalDimension();
+    // The Status itself (0 for Ok), with the bounds and their GpUnit in the out arguments.
+    virtual int32_t GetBounds(Gdiplus::RectF& rect, int32_t& unit);
+    virtual float GetHorizontalResolution();
+    virtual float GetVerticalResolution();
+    // ImageFlags bits.
+    virtual int32_t GetFlags();
+
+    // Metadata. The getters that size a buffer first leave their out argument as it was when
+    // the size cannot be had.
+    virtual bool GetPalette(PaletteRecord& palette);
+    // A palette whose Count is negative or exceeds its Entries is refused with InvalidParameter
+    // before anything reaches GDI+.
+    virtual bool SetPalette(const PaletteRecord& palette);
+    // The thumbnail goes to target as Clone's copy does.
+    virtual bool GetThumbnailImage(int32_t width, int32_t height, Image& target);
+    // Frame dimensions travel as GUID texts; a text that is no GUID is the nil GUID.
+    virtual int32_t GetFrameCount(std::string_view dimensionID);
+    // The number of dimensions, their texts in dimensionIDs; 0 when the count cannot be had.
+    virtual int32_t GetFrameDimensionsList(std::vector<std::string>& dimensionIDs);
+    virtual bool SelectActiveFrame(std::string_view dimensionID, int32_t frameIndex);
+    // type: RotateFlipType, 0 to 7.
+    virtual bool RotateFlip(int32_t type);
+    // The frame delays of an animation in hundredths of a second, one per frame; false, with
+    // delays as they were, when the image has no frame-delay item.
+    virtual bool GetFrameDelays(std::vector<int32_t>& delays);
+    virtual bool GetPropertyItem(int32_t id, PropertyItemRecord& item);
+    // An item whose Value holds fewer than Length bytes, or whose Length is negative, is
+    // refused with InvalidParameter before anything reaches GDI+.
+    virtual bool SetPropertyItem(const PropertyItemRecord& item);
+    virtual bool RemovePropertyItem(int32_t id);
+    // The number of property items, their tags in ids; 0 when the count cannot be had.
+    virtual int32_t GetPropertyIdList(std::vector<int32_t>& ids);
 
     // Bitmap creators: the object takes the new handle whatever the outcome; a bitmap held
     // before is not disposed. format defaults to PixelFormat32bppARGB.
@@ -87,6 +141,7 @@ public:
     // black).
     virtual uint32_t GetPixel(int32_t x, int32_t y);
     virtual bool SetPixel(int32_t x, int32_t y, uint32_t color);
+    virtual bool SetResolution(float xdpi, float ydpi);
 
 protected:
     void SetNativeHandle(uint32_t h) override;

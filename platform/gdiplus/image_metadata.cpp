@@ -319,7 +319,7 @@ GpStatus GdipGetPropertyCount(GpImage* image, UINT* numOfProperty) {
 GpStatus GdipGetPropertyIdList(GpImage* image, UINT numOfProperty, PROPID* list) {
     return WithObject<Image>(image, [&](Image& found) {
         const auto& items = found.Properties().Items();
-        if (!list || numOfProperty != items.size())
+        if (numOfProperty != items.size() || (!list && numOfProperty > 0))
             return InvalidParameter;
         for (size_t i = 0; i < items.size(); ++i)
             list[i] = items[i].id;
@@ -369,7 +369,8 @@ GpStatus GdipGetAllPropertyItems(GpImage* image, UINT totalBufferSize, UINT numP
     return WithObject<Image>(image, [&](Image& found) {
         const PropertyStore& store = found.Properties();
         const auto& items = store.Items();
-        if (!allItems || numProperties != items.size() || totalBufferSize < store.TotalSize())
+        if (numProperties != items.size() || totalBufferSize < store.TotalSize() ||
+            (!allItems && numProperties > 0))
             return InvalidParameter;
         BYTE* value = reinterpret_cast<BYTE*>(allItems + items.size());
         for (size_t i = 0; i < items.size(); ++i)
