@@ -393,15 +393,28 @@ private slots:
         auto f = std::make_unique<Fixture>();
         f->input->setText(kLongText);
         f->box->setPlainText("before");
+        // Ticks once per pass of event processing, which the conversion makes once per row.
+        int passes = 0;
+        QTimer ticker;
+        ticker.setInterval(0);
+        connect(&ticker, &QTimer::timeout, [&] { ++passes; });
+        ticker.start();
         uint32_t tokenWhileClosing = 0;
+        int passesAtClose = -1;
         DuringNextRow(&f->window, [&] {
             QVERIFY(f->window.close());
             tokenWhileClosing = g_gdiplusToken;
+            passesAtClose = passes;
         });
         QTest::mouseClick(f->convert, Qt::LeftButton);
+        ticker.stop();
         QVERIFY(tokenWhileClosing != 0);
         QCOMPARE(g_gdiplusToken, tokenWhileClosing);
         QCOMPARE(f->box->toPlainText(), QStringLiteral("before"));
+        // The walk ended with the row during which the window closed, far short of all rows.
+        QVERIFY(passesAtClose >= 0);
+        QVERIFY2(passes - passesAtClose <= 1, qPrintable(QString::number(passes - passesAtClose)));
+        QVERIFY(ArtLines(ExpectedArt(kLongText, "○", "●")).size() > 4);
 
         // A closed window takes no more commands.
         g_calls = 0;
