@@ -131,6 +131,57 @@ std::vector<uint8_t> Image::SaveToBytes(std::optional<std::string_view> format,
     return stream.ToBytes();
 }
 
+bool Image::GetEncoderParameterList(std::string_view format, EncoderParameterSet& parameters) {
+    const GuidBytes clsidBytes = TextToGuid(GetEncoderClsid(format));
+    CLSID clsid;
+    std::memcpy(&clsid, clsidBytes.data(), sizeof(clsid));
+    UINT size = 0;
+    if (!Succeeded(GdipGetEncoderParameterListSize(Native<GpImage>(nativeImage), &clsid, &size)))
+        return false;
+    std::vector<uint64_t> buffer((static_cast<size_t>(size) + 7) / 8 + 1, 0);
+    auto* list = reinterpret_cast<EncoderParameters*>(buffer.data());
+    if (!Succeeded(GdipGetEncoderParameterList(Native<GpImage>(nativeImage), &clsid, size, list)))
+        return false;
+    const auto* first = reinterpret_cast<const uint8_t*>(buffer.data());
+    const auto* end = first + size;
+    // Only the records and values that lie inside what GDI+ said it wrote are read.
+    const size_t room =
+        size >= offsetof(EncoderParameters, Parameter)
+            ? (size - offsetof(EncoderParameters, Parameter)) / sizeof(EncoderParameter)
+            : 0;
+    const size_t count = std::min<size_t>(list->Count, room);
+    parameters.Count = static_cast<int32_t>(count);
+    parameters.Parameters.assign(count, EncoderParameterEntry{});
+    const EncoderParameter* records = list->Parameter;
+    for (size_t i = 0; i < count; ++i) {
+        EncoderParameterEntry& entry = parameters.Parameters[i];
+        entry.Guid = GuidToText(records[i].Guid);
+        entry.NumberOfValues = static_cast<int32_t>(records[i].NumberOfValues);
+        entry.Type = static_cast<int32_t>(records[i].Type);
+        // Types outside the published ones have no known width: their values are not copied.
+        const size_t bytes = EncoderValueWidth(entry.Type) * records[i].NumberOfValues;
+        const auto* value = static_cast<const uint8_t*>(records[i].Value);
+        if (value && value >= first && value <= end && bytes <= static_cast<size_t>(end - value))
+            entry.Value.assign(value, value + bytes);
+    }
+    return true;
+}
+
+bool Image::SaveAdd(const EncoderParameterSet& parameters) {
+    EncoderParameterBlock block;
+    if (!block.Build(parameters))
+        return Succeeded(InvalidParameter);
+    return Succeeded(GdipSaveAdd(Native<GpImage>(nativeImage), block.Get()));
+}
+
+bool Image::SaveAddImage(const Image& newImage, const EncoderParameterSet& parameters) {
+    EncoderParameterBlock block;
+    if (!block.Build(parameters))
+        return Succeeded(InvalidParameter);
+    return Succeeded(GdipSaveAddImage(Native<GpImage>(nativeImage),
+                                      Native<GpImage>(newImage.GetHandle()), block.Get()));
+}
+
 int32_t Image::GetType() {
     ImageType type = ImageTypeUnknown;
     Succeeded(GdipGetImageType(Native<GpImage>(nativeImage), &type));

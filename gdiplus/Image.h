@@ -81,6 +81,16 @@ public:
     virtual std::vector<uint8_t> SaveToBytes(std::optional<std::string_view> format = std::nullopt,
                                              const EncoderParameterSet* parameters = nullptr);
 
+    // The parameters the encoder of format takes, into parameters (its entries replaced). A
+    // format without an encoder is asked for with an all-zero CLSID, which GDI+ refuses.
+    virtual bool GetEncoderParameterList(std::string_view format, EncoderParameterSet& parameters);
+    // The next frame of a multi-frame save that SaveToFile or SaveToBytes began with the
+    // EncoderSaveFlag parameter EncoderValueMultiFrame: this image's active frame, or
+    // newImage's; a set asking for EncoderValueFlush ends the save. The parameter set is always
+    // passed, even empty, and refused with InvalidParameter when its Count exceeds its entries.
+    virtual bool SaveAdd(const EncoderParameterSet& parameters);
+    virtual bool SaveAddImage(const Image& newImage, const EncoderParameterSet& parameters);
+
     // Queries: what GDI+ wrote, 0 when it wrote nothing.
     virtual int32_t GetType();
     virtual int32_t GetWidth();

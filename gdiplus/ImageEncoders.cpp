@@ -11,10 +11,9 @@ namespace charart {
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
-namespace {
+namespace {}  // namespace
 
-// Bytes per value of an EncoderParameterValueType; 0 for a type outside the published ones.
-size_t ValueWidth(int32_t type) {
+size_t EncoderValueWidth(int32_t type) {
     switch (type) {
         case EncoderParameterValueTypeByte:
         case EncoderParameterValueTypeASCII:
@@ -33,6 +32,8 @@ size_t ValueWidth(int32_t type) {
             return 0;
     }
 }
+
+namespace {
 
 std::vector<uint8_t> CopyOf(const BYTE* bytes, size_t length) {
     if (!bytes)
@@ -95,7 +96,7 @@ bool EncoderParameterBlock::Build(const EncoderParameterSet& set) {
     EncoderParameter* parameters = block->Parameter;
     for (size_t i = 0; i < count; ++i) {
         const EncoderParameterEntry& entry = set.Parameters[i];
-        const size_t width = ValueWidth(entry.Type);
+        const size_t width = EncoderValueWidth(entry.Type);
         if (entry.NumberOfValues < 0 ||
             (width != 0 && entry.Value.size() / width < static_cast<size_t>(entry.NumberOfValues)))
             return false;

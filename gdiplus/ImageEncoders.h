@@ -43,6 +43,9 @@ struct EncoderParameterSet {
     std::vector<EncoderParameterEntry> Parameters;
 };
 
+// Bytes of one value of an EncoderParameterValueType; 0 for a type outside the published ones.
+size_t EncoderValueWidth(int32_t type);
+
 // Fills encoders with every encoder and returns how many there are; 0, with encoders left as
 // they were, when the list cannot be had. The Status is in g_lastStatus.
 int32_t GetImageEncoders(std::vector<EncoderInfo>& encoders);

@@ -314,6 +314,27 @@ Status DecodeBmp(IStream* stream, std::unique_ptr<Bitmap>& out) {
     return Ok;
 }
 
+// The AND mask of an icon: 1 bpp rows, bottom-up, after the colour rows; a set bit is a
+// transparent pixel. A missing or short mask leaves the pixels as they are.
+void ApplyIconMask(std::span<const BYTE> file, const Header& h, BitmapBuilder& builder) {
+    const uint64_t width = static_cast<uint64_t>(h.width);
+    const uint64_t colourStride = (width * h.bitCount + 31) / 32 * 4;
+    const uint64_t maskStride = (width + 31) / 32 * 4;
+    const uint64_t maskOffset = h.pixelOffset + colourStride * h.height;
+    if (maskOffset > file.size() || maskStride * h.height > file.size() - maskOffset)
+        return;
+    std::vector<uint32_t> argb(width);
+    for (int32_t row = 0; row < h.height; ++row) {
+        const BYTE* mask = &file[maskOffset + maskStride * row];
+        const UINT y = static_cast<UINT>(h.height - 1 - row);
+        builder.GetArgbRow(y, argb.data());
+        for (uint64_t x = 0; x < width; ++x)
+            if (mask[x / 8] & (0x80 >> (x % 8)))
+                argb[x] = 0;
+        builder.SetArgbRow(y, argb.data());
+    }
+}
+
 // Dots per inch as pixels per metre.
 uint32_t PixelsPerMetre(REAL dpi) {
     return static_cast<uint32_t>(std::clamp(dpi / 0.0254f + 0.5f, 0.0f, 1e9f));
@@ -380,6 +401,60 @@ Status EncodeBmp(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
 
 }  // namespace
 
+Status DecodeIconDib(std::span<const BYTE> dib, std::unique_ptr<Bitmap>& out) {
+    if (dib.size() < kInfoHeaderBytes || Le32(dib.data()) < kInfoHeaderBytes ||
+        Le32(dib.data()) > dib.size())
+        return InvalidParameter;
+    // The file an ordinary BMP of the colour rows would be: a file header, then the DIB with
+    // its height halved (it counts the mask rows too).
+    std::vector<BYTE> file{'B', 'M'};
+    PutLe32(file, static_cast<uint32_t>(kFileHeaderBytes + dib.size()));
+    PutLe32(file, 0);
+    PutLe32(file, 0);
+    file.insert(file.end(), dib.begin(), dib.end());
+    const uint32_t height = Le32(&file[kFileHeaderBytes + 8]);
+    const uint32_t half = static_cast<uint32_t>(static_cast<int32_t>(height) / 2);
+    for (int i = 0; i < 4; ++i)
+        file[kFileHeaderBytes + 8 + i] = static_cast<BYTE>(half >> (8 * i));
+    const uint32_t bitCount = Le16(&file[kFileHeaderBytes + 14]);
+    const uint32_t colorsUsed = Le32(&file[kFileHeaderBytes + 32]);
+    uint64_t paletteEntries = bitCount <= 8 ? (colorsUsed ? colorsUsed : 1u << bitCount) : 0;
+    const uint64_t offset = kFileHeaderBytes + Le32(dib.data()) +
+                            (Le32(&file[kFileHeaderBytes + 16]) == kBitFields ? 12 : 0) +
+                            4 * std::min<uint64_t>(paletteEntries, 256);
+    if (offset > file.size())
+        return InvalidParameter;
+    for (int i = 0; i < 4; ++i)
+        file[10 + i] = static_cast<BYTE>(offset >> (8 * i));
+    Header h;
+    if (const Status status = ParseHeader(file, &h); status != Ok)
+        return status;
+    if (h.compression == kRle4 || h.compression == kRle8 || h.topDown)
+        return InvalidParameter;
+    // A 32 bpp icon's fourth byte is alpha, unless every one is 0.
+    bool alpha = false;
+    if (h.bitCount == 32 && !h.hasMasks) {
+        const uint64_t bytes = uint64_t{4} * static_cast<uint64_t>(h.width) * h.height;
+        for (uint64_t i = 3; i < bytes && h.pixelOffset + i < file.size() && !alpha; i += 4)
+            alpha = file[h.pixelOffset + i] != 0;
+        if (alpha) {
+            h.hasMasks = true;
+            h.masks[0] = 0xFF0000, h.masks[1] = 0xFF00, h.masks[2] = 0xFF, h.masks[3] = 0xFF000000;
+        }
+    }
+    BitmapBuilder builder;
+    if (const Status status = builder.Start(static_cast<UINT>(h.width), static_cast<UINT>(h.height),
+                                            PixelFormat32bppARGB, ReadPalette(file, h));
+        status != Ok)
+        return status;
+    if (const Status status = DecodeRows(file, h, builder); status != Ok)
+        return status;
+    if (!alpha)
+        ApplyIconMask(file, h, builder);
+    out = builder.Finish(ImageFormatIcon);
+    return Ok;
+}
+
 extern const Codec kBmpCodec = {
     {0x557CF400, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}},
     ImageFormatBMP,
@@ -394,6 +469,8 @@ extern const Codec kBmpCodec = {
     kSignatureMask,
     DecodeBmp,
     EncodeBmp,
+    nullptr,
+    {},
 };
 
 }  // namespace charart::gdiplus

@@ -1,20 +1,27 @@
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "platform/gdiplus/codecs_p.h"
 #include "platform/gdiplus/gdiplus_flat_image.h"
+#include "platform/gdiplus/image_p.h"
 
 using namespace Gdiplus;
 
 namespace charart::gdiplus {
 
 extern const Codec kBmpCodec;
+extern const Codec kJpegCodec;
+extern const Codec kGifCodec;
+extern const Codec kTiffCodec;
 extern const Codec kPngCodec;
+extern const Codec kIcoCodec;
 
 namespace {
 
 // In the order the codec lists give them.
-const Codec* const kCodecs[] = {&kBmpCodec, &kPngCodec};
+const Codec* const kCodecs[] = {&kBmpCodec,  &kJpegCodec, &kGifCodec,
+                                &kTiffCodec, &kPngCodec,  &kIcoCodec};
 
 bool Matches(const Codec& codec, std::span<const BYTE> header) {
     for (DWORD s = 0; s < codec.sigCount; ++s) {
@@ -124,6 +131,32 @@ Status FillList(Role role, UINT count, UINT size, ImageCodecInfo* infos) {
     return Ok;
 }
 
+// Values a parameter describes: a range is one value of two numbers.
+ULONG NumberOfValues(const EncoderParameterDescription& d) {
+    const size_t n = d.values.size();
+    return static_cast<ULONG>(d.type == EncoderParameterValueTypeLongRange ? n / 2 : n);
+}
+
+// The records, then every parameter's values, in one block as GDI+ returns it.
+size_t ParameterListSize(const Codec& codec) {
+    size_t bytes =
+        offsetof(EncoderParameters, Parameter) + codec.parameters.size() * sizeof(EncoderParameter);
+    for (const EncoderParameterDescription& d : codec.parameters)
+        bytes += d.values.size() * sizeof(ULONG);
+    return bytes;
+}
+
+// The encoder whose parameters are asked for: UnknownImageFormat when there is none,
+// NotImplemented when it takes no parameters.
+Status ParameterEncoder(const CLSID* clsid, const Codec** codec) {
+    if (!clsid)
+        return InvalidParameter;
+    *codec = FindEncoder(*clsid);
+    if (!*codec)
+        return UnknownImageFormat;
+    return (*codec)->parameters.empty() ? NotImplemented : Ok;
+}
+
 }  // namespace
 
 std::span<const Codec* const> Codecs() {
@@ -171,6 +204,44 @@ GpStatus GdipGetImageDecodersSize(UINT* numDecoders, UINT* size) {
 
 GpStatus GdipGetImageDecoders(UINT numDecoders, UINT size, ImageCodecInfo* decoders) {
     return FillList(Role::Decoder, numDecoders, size, decoders);
+}
+
+GpStatus GdipGetEncoderParameterListSize(GpImage* image, const CLSID* clsidEncoder, UINT* size) {
+    return WithObject<charart::gdiplus::Image>(image, [&](charart::gdiplus::Image&) -> Status {
+        const Codec* codec = nullptr;
+        if (!size)
+            return InvalidParameter;
+        if (const Status status = ParameterEncoder(clsidEncoder, &codec); status != Ok)
+            return status;
+        *size = static_cast<UINT>(ParameterListSize(*codec));
+        return Ok;
+    });
+}
+
+GpStatus GdipGetEncoderParameterList(GpImage* image, const CLSID* clsidEncoder, UINT size,
+                                     EncoderParameters* buffer) {
+    return WithObject<charart::gdiplus::Image>(image, [&](charart::gdiplus::Image&) -> Status {
+        const Codec* codec = nullptr;
+        if (!buffer)
+            return InvalidParameter;
+        if (const Status status = ParameterEncoder(clsidEncoder, &codec); status != Ok)
+            return status;
+        if (size < ParameterListSize(*codec))
+            return InvalidParameter;
+        buffer->Count = static_cast<UINT>(codec->parameters.size());
+        EncoderParameter* records = buffer->Parameter;
+        auto* values = reinterpret_cast<ULONG*>(records + codec->parameters.size());
+        for (const EncoderParameterDescription& d : codec->parameters) {
+            records->Guid = d.guid;
+            records->Type = d.type;
+            records->NumberOfValues = NumberOfValues(d);
+            records->Value = values;
+            std::copy(d.values.begin(), d.values.end(), values);
+            values += d.values.size();
+            ++records;
+        }
+        return Ok;
+    });
 }
 
 }  // namespace Gdiplus::DllExports

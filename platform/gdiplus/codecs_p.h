@@ -9,6 +9,14 @@
 
 namespace charart::gdiplus {
 
+// One encoder parameter: its category, the type of its values and the values it offers (for
+// a range, the low and high ends).
+struct EncoderParameterDescription {
+    GUID guid;
+    Gdiplus::EncoderParameterValueType type;
+    std::span<const ULONG> values;
+};
+
 struct Codec {
     CLSID clsid;
     GUID formatId;
@@ -28,6 +36,11 @@ struct Codec {
     // Writes the bitmap at the stream's current position. Null when the codec cannot encode.
     Gdiplus::Status (*encode)(const Bitmap& bitmap, IStream* stream,
                               const Gdiplus::EncoderParameters* parameters);
+    // Writes several frames as one file (pages, or an animation). Null for single-frame codecs.
+    Gdiplus::Status (*encodeFrames)(std::span<const Bitmap* const> frames, IStream* stream,
+                                    const Gdiplus::EncoderParameters* parameters);
+    // The parameters the encoder accepts, as GdipGetEncoderParameterList describes them.
+    std::span<const EncoderParameterDescription> parameters;
 };
 
 std::span<const Codec* const> Codecs();
@@ -36,6 +49,10 @@ std::span<const Codec* const> Codecs();
 const Codec* FindEncoder(const CLSID& clsid);
 // The decoder whose signature the first bytes of a file match; null when none does.
 const Codec* FindDecoder(std::span<const BYTE> header);
+// The picture of an icon's DIB (a BMP info header, palette, colour rows and AND mask, with a
+// height that counts both), transparent where the mask or the alpha says so.
+Gdiplus::Status DecodeIconDib(std::span<const BYTE> dib, std::unique_ptr<Bitmap>& out);
+
 // The most bytes any decoder's signature needs.
 size_t LongestSignature();
 

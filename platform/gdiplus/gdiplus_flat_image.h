@@ -88,6 +88,20 @@ GpStatus GdipGetImageEncoders(UINT numEncoders, UINT size, ImageCodecInfo* encod
 GpStatus GdipGetImageDecodersSize(UINT* numDecoders, UINT* size);
 GpStatus GdipGetImageDecoders(UINT numDecoders, UINT size, ImageCodecInfo* decoders);
 
+// The parameters an encoder takes: an EncoderParameters record of size bytes whose value
+// pointers point into the same buffer. NotImplemented for an encoder that takes none.
+GpStatus GdipGetEncoderParameterListSize(GpImage* image, const CLSID* clsidEncoder, UINT* size);
+GpStatus GdipGetEncoderParameterList(GpImage* image, const CLSID* clsidEncoder, UINT size,
+                                     EncoderParameters* buffer);
+
+// Multi-frame files: a save whose EncoderSaveFlag parameter is EncoderValueMultiFrame (with
+// the GIF or TIFF encoder) stays open; GdipSaveAdd adds the image's active frame (or, with
+// EncoderValueFlush, closes the file), GdipSaveAddImage adds another image's. The file holds
+// every frame added so far after each call.
+GpStatus GdipSaveAdd(GpImage* image, const EncoderParameters* encoderParams);
+GpStatus GdipSaveAddImage(GpImage* image, GpImage* newImage,
+                          const EncoderParameters* encoderParams);
+
 }  // extern "C"
 
 }  // namespace Gdiplus::DllExports

@@ -5,8 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
+#include <cstring>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -223,21 +227,108 @@ Status LoadFromFile(const WCHAR* filename, Opaque** out) {
     });
 }
 
-// The bitmap behind an image that is to be encoded.
+// The bitmap behind an image that is to be encoded, and its encoder.
+Status EncodableBitmap(Image& image, const CLSID* clsidEncoder, Bitmap** bitmap,
+                       const Codec** codec) {
+    if (!clsidEncoder)
+        return InvalidParameter;
+    *bitmap = dynamic_cast<Bitmap*>(&image);
+    if (!*bitmap)
+        return NotImplemented;
+    if ((*bitmap)->IsLocked())
+        return WrongState;
+    *codec = FindEncoder(*clsidEncoder);
+    return *codec ? Ok : UnknownImageFormat;
+}
+
 Status EncodeImage(Image& image, IStream* stream, const CLSID* clsidEncoder,
                    const EncoderParameters* encoderParams) {
-    if (!stream || !clsidEncoder)
+    if (!stream)
         return InvalidParameter;
-    auto* bitmap = dynamic_cast<Bitmap*>(&image);
-    if (!bitmap)
-        return NotImplemented;
-    if (bitmap->IsLocked())
-        return WrongState;
-    const Codec* codec = FindEncoder(*clsidEncoder);
-    if (!codec)
-        return UnknownImageFormat;
+    Bitmap* bitmap = nullptr;
+    const Codec* codec = nullptr;
+    if (const Status status = EncodableBitmap(image, clsidEncoder, &bitmap, &codec); status != Ok)
+        return status;
     return codec->encode(*bitmap, stream, encoderParams);
 }
+
+// The value of the EncoderSaveFlag parameter; false when there is none.
+bool SaveFlag(const EncoderParameters* parameters, ULONG* value) {
+    if (!parameters)
+        return false;
+    const EncoderParameter* list = parameters->Parameter;
+    for (UINT i = 0; i < parameters->Count; ++i)
+        if (list[i].Guid == EncoderSaveFlag && list[i].NumberOfValues >= 1 && list[i].Value &&
+            list[i].Type == EncoderParameterValueTypeLong) {
+            std::memcpy(value, list[i].Value, sizeof(ULONG));
+            return true;
+        }
+    return false;
+}
+
+// A copy of an EncoderParameters record with values of its own.
+class OwnedParameters {
+public:
+    Status CopyFrom(const EncoderParameters* parameters) {
+        if (!parameters)
+            return Ok;
+        const UINT count = parameters->Count;
+        if (count > 1024)
+            return InvalidParameter;
+        records_.assign(
+            (offsetof(EncoderParameters, Parameter) + size_t{count} * sizeof(EncoderParameter) +
+             7) / 8 +
+                1,
+            0);
+        auto* copy = reinterpret_cast<EncoderParameters*>(records_.data());
+        copy->Count = count;
+        values_.resize(count);
+        const EncoderParameter* from = parameters->Parameter;
+        EncoderParameter* to = copy->Parameter;
+        for (UINT i = 0; i < count; ++i) {
+            to[i] = from[i];
+            const size_t width = from[i].Type == EncoderParameterValueTypeShort  ? 2
+                                 : from[i].Type == EncoderParameterValueTypeLong ? 4
+                                 : from[i].Type == EncoderParameterValueTypeRational ||
+                                         from[i].Type == EncoderParameterValueTypeLongRange
+                                     ? 8
+                                 : from[i].Type == EncoderParameterValueTypeRationalRange ? 16
+                                                                                          : 1;
+            if (from[i].NumberOfValues > (1u << 20))
+                return InvalidParameter;
+            const size_t bytes = width * from[i].NumberOfValues;
+            if (bytes && !from[i].Value)
+                return InvalidParameter;
+            const auto* first = static_cast<const BYTE*>(from[i].Value);
+            values_[i].assign(first, first + bytes);
+            to[i].Value = values_[i].empty() ? nullptr : values_[i].data();
+        }
+        return Ok;
+    }
+    const EncoderParameters* Get() const {
+        return records_.empty() ? nullptr
+                                : reinterpret_cast<const EncoderParameters*>(records_.data());
+    }
+
+private:
+    std::vector<uint64_t> records_;
+    std::vector<std::vector<BYTE>> values_;
+};
+
+// A multi-frame save that GdipSaveAdd and GdipSaveAddImage go on with: the frames so far,
+// written again whole after each one (the codecs write a file at once), to the caller's stream
+// from where the save began or to the file.
+struct OpenSave {
+    const Codec* codec = nullptr;
+    OwnedStream stream;
+    ULARGE_INTEGER start{};
+    std::string path;
+    OwnedParameters parameters;
+    std::vector<std::unique_ptr<Bitmap>> frames;
+};
+
+std::mutex g_openSavesLock;
+std::map<const Image*, std::unique_ptr<OpenSave>> g_openSaves;
 
 Status WriteStreamToFile(IStream* stream, const std::string& path) {
     HGLOBAL block = nullptr;
@@ -259,6 +350,108 @@ Status WriteStreamToFile(IStream* stream, const std::string& path) {
     if (std::fclose(file.release()) != 0)
         return FromErrno(errno);
     return Ok;
+}
+
+Status WriteOpenSave(OpenSave& save) {
+    std::vector<const Bitmap*> frames;
+    for (const auto& frame : save.frames)
+        frames.push_back(frame.get());
+    if (save.stream) {
+        LARGE_INTEGER start{};
+        start.QuadPart = static_cast<LONGLONG>(save.start.QuadPart);
+        if (FAILED(save.stream->Seek(start, STREAM_SEEK_SET, nullptr)))
+            return Win32Error;
+        return save.codec->encodeFrames(frames, save.stream.get(), save.parameters.Get());
+    }
+    OwnedStream memory;
+    if (const Status status = NewMemoryStream(&memory); status != Ok)
+        return status;
+    if (const Status status = save.codec->encodeFrames(frames, memory.get(), save.parameters.Get());
+        status != Ok)
+        return status;
+    return WriteStreamToFile(memory.get(), save.path);
+}
+
+// Starts a multi-frame save when the parameters ask for one and the encoder can; *handled is
+// false when they do not, and the save is an ordinary one.
+Status OpenMultiFrameSave(Image& image, IStream* stream, const std::string* path,
+                          const CLSID* clsidEncoder, const EncoderParameters* parameters,
+                          bool* handled) {
+    *handled = false;
+    ULONG flag = 0;
+    if (!SaveFlag(parameters, &flag) || flag != EncoderValueMultiFrame)
+        return Ok;
+    Bitmap* bitmap = nullptr;
+    const Codec* codec = nullptr;
+    if (const Status status = EncodableBitmap(image, clsidEncoder, &bitmap, &codec);
+        status != Ok || !codec->encodeFrames)
+        return status;
+    *handled = true;
+    auto save = std::make_unique<OpenSave>();
+    save->codec = codec;
+    if (stream) {
+        LARGE_INTEGER zero{};
+        if (FAILED(stream->Seek(zero, STREAM_SEEK_CUR, &save->start)))
+            return Win32Error;
+        stream->AddRef();
+        save->stream.reset(stream);
+    } else {
+        save->path = *path;
+    }
+    if (const Status status = save->parameters.CopyFrom(parameters); status != Ok)
+        return status;
+    std::unique_ptr<Bitmap> frame;
+    if (const Status status = bitmap->Clone(frame); status != Ok)
+        return status;
+    save->frames.push_back(std::move(frame));
+    if (const Status status = WriteOpenSave(*save); status != Ok)
+        return status;
+    const std::lock_guard lock(g_openSavesLock);
+    g_openSaves[&image] = std::move(save);
+    return Ok;
+}
+
+void ForgetOpenSave(const Image* image) {
+    const std::lock_guard lock(g_openSavesLock);
+    g_openSaves.erase(image);
+}
+
+// Adds the active frame of frameImage to image's open save (or closes it, for Flush).
+Status AddToOpenSave(const Image& image, Image* frameImage, const EncoderParameters* parameters) {
+    ULONG flag = EncoderValueFrameDimensionPage;
+    if (!SaveFlag(parameters, &flag) && !frameImage)
+        return InvalidParameter;
+    if (flag != EncoderValueFlush && flag != EncoderValueLastFrame &&
+        flag != EncoderValueFrameDimensionPage && flag != EncoderValueFrameDimensionTime &&
+        flag != EncoderValueFrameDimensionResolution)
+        return InvalidParameter;
+    std::unique_ptr<OpenSave> save;
+    {
+        const std::lock_guard lock(g_openSavesLock);
+        const auto found = g_openSaves.find(&image);
+        if (found == g_openSaves.end())
+            return WrongState;
+        save = std::move(found->second);
+        g_openSaves.erase(found);
+    }
+    if (flag == EncoderValueFlush)
+        return Ok;
+    auto* bitmap = dynamic_cast<Bitmap*>(frameImage);
+    Status status = !bitmap ? NotImplemented : bitmap->IsLocked() ? WrongState : Ok;
+    std::unique_ptr<Bitmap> frame;
+    if (status == Ok)
+        status = bitmap->Clone(frame);
+    if (status == Ok) {
+        save->frames.push_back(std::move(frame));
+        status = WriteOpenSave(*save);
+        if (status != Ok)
+            save->frames.pop_back();
+    }
+    if (flag != EncoderValueLastFrame) {
+        const std::lock_guard lock(g_openSavesLock);
+        g_openSaves[&image] = std::move(save);
+    }
+    return status;
 }
 
 }  // namespace
@@ -311,6 +504,10 @@ GpStatus GdipGetImageRawFormat(GpImage* image, GUID* format) {
 }
 
 GpStatus GdipDisposeImage(GpImage* image) {
+    WithObject<Image>(image, [&](Image& found) {
+        ForgetOpenSave(&found);
+        return Ok;
+    });
     return Delete<Image>(image);
 }
 
@@ -340,7 +537,14 @@ GpStatus GdipCreateBitmapFromFileICM(const WCHAR* filename, GpBitmap** bitmap) {
 
 GpStatus GdipSaveImageToStream(GpImage* image, IStream* stream, const CLSID* clsidEncoder,
                                const EncoderParameters* encoderParams) {
-    return WithObject<Image>(image, [&](Image& found) {
+    return WithObject<Image>(image, [&](Image& found) -> Status {
+        if (!stream)
+            return InvalidParameter;
+        bool multiFrame = false;
+        if (const Status status = OpenMultiFrameSave(found, stream, nullptr, clsidEncoder,
+                                                     encoderParams, &multiFrame);
+            status != Ok || multiFrame)
+            return status;
         return EncodeImage(found, stream, clsidEncoder, encoderParams);
     });
 }
@@ -353,6 +557,11 @@ GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID*
         std::string path;
         if (!ToPath(filename, &path))
             return InvalidParameter;
+        bool multiFrame = false;
+        if (const Status status =
+                OpenMultiFrameSave(found, nullptr, &path, clsidEncoder, encoderParams, &multiFrame);
+            status != Ok || multiFrame)
+            return status;
         // Encoded in memory first, so a failed encoding leaves an existing file as it was.
         OwnedStream stream;
         if (const Status status = NewMemoryStream(&stream); status != Ok)
@@ -361,6 +570,26 @@ GpStatus GdipSaveImageToFile(GpImage* image, const WCHAR* filename, const CLSID*
             status != Ok)
             return status;
         return WriteStreamToFile(stream.get(), path);
+    });
+}
+
+GpStatus GdipSaveAdd(GpImage* image, const EncoderParameters* encoderParams) {
+    return WithObject<Image>(image, [&](Image& found) -> Status {
+        if (!encoderParams)
+            return InvalidParameter;
+        return AddToOpenSave(found, &found, encoderParams);
+    });
+}
+
+GpStatus GdipSaveAddImage(GpImage* image, GpImage* newImage,
+                          const EncoderParameters* encoderParams) {
+    if (image == newImage)
+        return GdipSaveAdd(image, encoderParams);
+    return WithObject<Image>(image, [&](Image& found) -> Status {
+        if (!encoderParams)
+            return InvalidParameter;
+        return WithObject<Image>(
+            newImage, [&](Image& frame) { return AddToOpenSave(found, &frame, encoderParams); });
     });
 }
 

@@ -238,6 +238,8 @@ extern const Codec kPngCodec = {
     kSignatureMask,
     DecodePng,
     EncodePng,
+    nullptr,
+    {},
 };
 
 }  // namespace charart::gdiplus

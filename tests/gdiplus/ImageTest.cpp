@@ -244,6 +244,62 @@ TEST_F(ImageTest, EncoderParameterSetsMustDescribeTheirEntries) {
     EXPECT_EQ(block.Get()->Parameter[0].Value, shortValue.Parameters[0].Value.data());
 }
 
+EncoderParameterSet SaveFlag(uint32_t value) {
+    EncoderParameterSet set;
+    set.Count = 1;
+    set.Parameters.push_back({"{292266FC-AC40-47BF-8CFC-A85B89A655DE}",
+                              1,
+                              EncoderParameterValueTypeLong,
+                              {static_cast<uint8_t>(value), 0, 0, 0}});
+    return set;
+}
+
+TEST_F(ImageTest, EncoderParameterListsAndPagesAddedToASave) {
+    constexpr std::string_view kJpeg = "{B96B3CAE-0728-11D3-9D7B-0000F81EF32E}";
+    constexpr std::string_view kTiff = "{B96B3CB1-0728-11D3-9D7B-0000F81EF32E}";
+    Image image;
+    Fill(image, 4, 3);
+    EncoderParameterSet list;
+    ASSERT_TRUE(image.GetEncoderParameterList(kJpeg, list));
+    ASSERT_EQ(list.Count, 2);
+    ASSERT_EQ(list.Parameters.size(), 2u);
+    const EncoderParameterEntry& quality = list.Parameters[1];
+    EXPECT_EQ(quality.Guid, "{1D5BE4B5-FA4A-452D-9CDD-5DB35105E7EB}");
+    EXPECT_EQ(quality.Type, EncoderParameterValueTypeLongRange);
+    EXPECT_EQ(quality.NumberOfValues, 1);
+    EXPECT_EQ(quality.Value, (std::vector<uint8_t>{0, 0, 0, 0, 100, 0, 0, 0}));
+    EXPECT_EQ(list.Parameters[0].Value.size(), 5u * 4);
+    EXPECT_FALSE(image.GetEncoderParameterList(Image::kBmpFormat, list));
+    EXPECT_EQ(g_lastStatus, NotImplemented);
+    EXPECT_FALSE(image.GetEncoderParameterList("{not a guid}", list));
+    EXPECT_EQ(list.Count, 2);
+
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("charart-pages-" + std::to_string(::getpid()));
+    Image second;
+    Fill(second, 2, 5);
+    const EncoderParameterSet multiFrame = SaveFlag(EncoderValueMultiFrame);
+    ASSERT_TRUE(image.SaveToFile(path.string(), kTiff, &multiFrame));
+    EXPECT_TRUE(image.SaveAddImage(second, SaveFlag(EncoderValueFrameDimensionPage)));
+    EncoderParameterSet overstated = SaveFlag(EncoderValueFlush);
+    overstated.Count = 2;
+    EXPECT_FALSE(image.SaveAdd(overstated));
+    EXPECT_EQ(g_lastStatus, InvalidParameter);
+    EXPECT_TRUE(image.SaveAdd(SaveFlag(EncoderValueFlush)));
+    EXPECT_FALSE(image.SaveAdd(SaveFlag(EncoderValueFlush)));
+    EXPECT_EQ(g_lastStatus, WrongState);
+
+    Image loaded;
+    ASSERT_TRUE(loaded.LoadFromFile(path.string()));
+    UINT pages = 0;
+    const GUID page = {
+        0x7462DC86, 0x6180, 0x4C7E, {0x8E, 0x3F, 0xEE, 0x73, 0x33, 0xA7, 0xA4, 0x83}};
+    EXPECT_EQ(
+        GdipImageGetFrameCount(platform::ToOpaque<GpImage>(loaded.GetHandle()), &page, &pages), Ok);
+    EXPECT_EQ(pages, 2u);
+    std::filesystem::remove(path);
+}
+
 TEST_F(ImageTest, LoadingNothingLeavesTheObjectEmpty) {
     Image image;
     EXPECT_FALSE(image.LoadFromBytes({}));

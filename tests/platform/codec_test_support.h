@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -88,7 +89,26 @@ struct Picture {
 };
 
 inline void PrintTo(const Picture& p, std::ostream* os) {
-    *os << p.width << "x" << p.height;
+    *os << p.width << "x" << p.height << std::hex;
+    for (size_t i = 0; i < p.pixels.size() && i < 6; ++i)
+        *os << " " << p.pixels[i];
+    *os << std::dec;
+}
+
+// Where two pictures first differ, for failure messages.
+inline std::string Difference(const Picture& a, const Picture& b) {
+    std::ostringstream out;
+    if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size()) {
+        out << a.width << "x" << a.height << " against " << b.width << "x" << b.height;
+        return out.str();
+    }
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        if (a.pixels[i] != b.pixels[i]) {
+            out << "at (" << i % a.width << ", " << i / a.width << "): " << std::hex << a.pixels[i]
+                << " against " << b.pixels[i];
+            return out.str();
+        }
+    return "no difference";
 }
 
 inline Picture Pixels(GpBitmap* bitmap) {
@@ -115,17 +135,18 @@ inline Picture Decoded(const Bytes& bytes, Status expected = Ok) {
     return picture;
 }
 
-// Whether every channel of every pixel lies within tolerance.
-inline bool Near(const Picture& a, const Picture& b, int tolerance) {
+// The largest difference of one channel between two pictures of one size; 256 when their
+// sizes differ.
+inline int MaxError(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size())
-        return false;
+        return 256;
+    int worst = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i)
         for (int shift = 0; shift < 32; shift += 8) {
             const int ca = (a.pixels[i] >> shift) & 0xFF, cb = (b.pixels[i] >> shift) & 0xFF;
-            if (std::abs(ca - cb) > tolerance)
-                return false;
+            worst = std::max(worst, std::abs(ca - cb));
         }
-    return true;
+    return worst;
 }
 
 // A bitmap of the given pixels in 32 bpp ARGB.
@@ -153,6 +174,98 @@ inline Picture Gradient(UINT width, UINT height, bool alpha) {
         }
     return picture;
 }
+
+// The picture with every fully transparent pixel as 0, whatever colour it hides.
+inline Picture Visible(Picture picture) {
+    for (ARGB& c : picture.pixels)
+        if ((c >> 24) == 0)
+            c = 0;
+    return picture;
+}
+
+// The picture with its pixels cleared wherever mask is fully transparent: decoders differ in
+// what they show through a GIF's transparent pixels (the background colour or nothing).
+inline Picture MaskedLike(Picture picture, const Picture& mask) {
+    for (size_t i = 0; i < picture.pixels.size() && i < mask.pixels.size(); ++i)
+        if ((mask.pixels[i] >> 24) == 0)
+            picture.pixels[i] = 0;
+    return picture;
+}
+
+struct Item {
+    bool found = false;
+    WORD type = 0;
+    Bytes value;
+};
+
+inline Item GetProperty(GpImage* image, PROPID id) {
+    Item item;
+    UINT size = 0;
+    if (GdipGetPropertyItemSize(image, id, &size) != Ok)
+        return item;
+    std::vector<uint64_t> buffer((size + 7) / 8);
+    auto* record = reinterpret_cast<PropertyItem*>(buffer.data());
+    if (GdipGetPropertyItem(image, id, size, record) != Ok)
+        return item;
+    item.found = true;
+    item.type = record->type;
+    const auto* first = static_cast<const uint8_t*>(record->value);
+    item.value.assign(first, first + record->length);
+    return item;
+}
+
+inline Status SetProperty(GpImage* image, PROPID id, WORD type, Bytes value) {
+    PropertyItem item{};
+    item.id = id;
+    item.type = type;
+    item.length = static_cast<ULONG>(value.size());
+    item.value = value.data();
+    return GdipSetPropertyItem(image, &item);
+}
+
+inline std::vector<Picture> Frames(GpImage* image, const GUID& dimension) {
+    std::vector<Picture> frames;
+    UINT count = 0;
+    EXPECT_EQ(GdipImageGetFrameCount(image, &dimension, &count), Ok);
+    for (UINT i = 0; i < count; ++i) {
+        EXPECT_EQ(GdipImageSelectActiveFrame(image, &dimension, i), Ok);
+        frames.push_back(Pixels(static_cast<GpBitmap*>(image)));
+    }
+    return frames;
+}
+
+// Every frame along the image's own dimension.
+inline std::vector<Picture> Frames(GpImage* image) {
+    GUID dimension{};
+    EXPECT_EQ(GdipImageGetFrameDimensionsList(image, &dimension, 1), Ok);
+    return Frames(image, dimension);
+}
+
+// One encoder parameter of Long values, and the EncoderParameters record of a few.
+struct Parameters {
+    std::vector<std::vector<ULONG>> values;
+    std::vector<uint64_t> storage;
+    void Add(const GUID& guid, std::vector<ULONG> v, ULONG type = EncoderParameterValueTypeLong) {
+        values.push_back(std::move(v));
+        guids.push_back(guid);
+        types.push_back(type);
+    }
+    const EncoderParameters* Get() {
+        storage.assign((8 + 32 * values.size() + 7) / 8 + 1, 0);
+        auto* block = reinterpret_cast<EncoderParameters*>(storage.data());
+        block->Count = static_cast<UINT>(values.size());
+        EncoderParameter* p = block->Parameter;
+        for (size_t i = 0; i < values.size(); ++i) {
+            p[i].Guid = guids[i];
+            p[i].NumberOfValues = static_cast<ULONG>(values[i].size());
+            p[i].Type = types[i];
+            p[i].Value = values[i].data();
+        }
+        return block;
+    }
+    std::vector<GUID> guids;
+    std::vector<ULONG> types;
+};
 
 inline std::filesystem::path Fixture(const std::string& name) {
     return std::filesystem::path(CHARART_FIXTURES) / name;
@@ -184,7 +297,7 @@ private:
 };
 
 // Runs a command and gives its exit code and standard output.
-inline int Run(const std::string& command, std::string* output = nullptr) {
+inline int RunCommand(const std::string& command, std::string* output = nullptr) {
     FILE* pipe = ::popen(command.c_str(), "r");
     if (!pipe)
         return -1;
@@ -212,9 +325,9 @@ inline Picture DecodeWithPillow(const Bytes& bytes, const std::string& extension
         "print(' '.join(str(a << 24 | r << 16 | g << 8 | b) for r, g, b, a in im.getdata()))\n";
     TempFile program(Bytes(script.begin(), script.end()), ".py");
     std::string output;
-    const int code = Run("/usr/bin/python3 " + program.path().string() + " " +
-                             file.path().string() + " " + std::to_string(frame) + " 2>&1",
-                         &output);
+    const int code = RunCommand("/usr/bin/python3 " + program.path().string() + " " +
+                                    file.path().string() + " " + std::to_string(frame) + " 2>&1",
+                                &output);
     EXPECT_EQ(code, 0) << output;
     Picture picture;
     std::istringstream in(output);

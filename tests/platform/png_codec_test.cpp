@@ -474,7 +474,7 @@ TEST_F(PngTest, DamagedAndHostileFilesAnswerAStatus) {
     };
     std::vector<Case> cases = {
         {"empty", {}, UnknownImageFormat},
-        {"not a png", Bytes{'G', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, UnknownImageFormat},
+        {"not an image", Bytes{'X', 'I', 'F', '8', '9', 'a', 0, 0, 0, 0}, UnknownImageFormat},
         {"signature only", Bytes(good.begin(), good.begin() + 8), InvalidParameter},
         {"cut inside IHDR", Bytes(good.begin(), good.begin() + 20), InvalidParameter},
         {"cut after IHDR", Bytes(good.begin(), good.begin() + 33), InvalidParameter},

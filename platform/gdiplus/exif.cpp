@@ -1,0 +1,220 @@
+#include "platform/gdiplus/exif_p.h"
+
+#include <algorithm>
+#include <map>
+
+#include "platform/gdiplus/codec_support_p.h"
+
+using namespace Gdiplus;
+
+namespace charart::gdiplus {
+
+namespace {
+
+constexpr uint16_t kExifPointer = 0x8769;
+constexpr uint16_t kGpsPointer = 0x8825;
+// A directory with more entries than this is damage, not metadata.
+constexpr uint32_t kMaxEntries = 1024;
+
+// Bytes of one value of a TIFF field type; 0 for an unknown type.
+uint32_t TypeWidth(uint16_t type) {
+    switch (type) {
+        case 1:  // byte
+        case 2:  // ASCII
+        case 6:  // signed byte
+        case 7:  // undefined
+            return 1;
+        case 3:  // short
+        case 8:  // signed short
+            return 2;
+        case 4:   // long
+        case 9:   // signed long
+        case 11:  // float
+            return 4;
+        case 5:   // rational
+        case 10:  // signed rational
+        case 12:  // double
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+// Numbers inside a rational or double are swapped per 4 or 8 bytes.
+uint32_t SwapUnit(uint16_t type) {
+    return type == 12 ? 8 : std::min<uint32_t>(TypeWidth(type), 4);
+}
+
+class Reader {
+public:
+    Reader(std::span<const BYTE> tiff, bool bigEndian) : tiff_(tiff), big_(bigEndian) {}
+    bool Has(uint64_t offset, uint64_t length) const {
+        return offset <= tiff_.size() && length <= tiff_.size() - offset;
+    }
+    uint16_t U16(size_t at) const {
+        return big_ ? static_cast<uint16_t>(tiff_[at] << 8 | tiff_[at + 1]) : Le16(&tiff_[at]);
+    }
+    uint32_t U32(size_t at) const {
+        return big_ ? static_cast<uint32_t>(tiff_[at]) << 24 | tiff_[at + 1] << 16 |
+                          tiff_[at + 2] << 8 | tiff_[at + 3]
+                    : Le32(&tiff_[at]);
+    }
+    // The value bytes in little-endian order.
+    std::vector<BYTE> Value(size_t at, uint32_t length, uint16_t type) const {
+        std::vector<BYTE> value(tiff_.begin() + static_cast<ptrdiff_t>(at),
+                                tiff_.begin() + static_cast<ptrdiff_t>(at + length));
+        const uint32_t unit = SwapUnit(type);
+        if (big_ && unit > 1)
+            for (size_t i = 0; i + unit <= value.size(); i += unit)
+                std::reverse(value.begin() + static_cast<ptrdiff_t>(i),
+                             value.begin() + static_cast<ptrdiff_t>(i + unit));
+        return value;
+    }
+
+private:
+    std::span<const BYTE> tiff_;
+    bool big_;
+};
+
+void ReadDirectory(const Reader& reader, uint32_t offset, int depth, std::vector<Property>& out) {
+    if (depth > 2 || !reader.Has(offset, 2))
+        return;
+    const uint32_t count = reader.U16(offset);
+    if (count > kMaxEntries)
+        return;
+    for (uint32_t i = 0; i < count; ++i) {
+        const size_t entry = offset + 2 + size_t{i} * 12;
+        if (!reader.Has(entry, 12))
+            return;
+        const uint16_t tag = reader.U16(entry), type = reader.U16(entry + 2);
+        const uint32_t n = reader.U32(entry + 4);
+        if ((tag == kExifPointer || tag == kGpsPointer) && n == 1) {
+            ReadDirectory(reader, reader.U32(entry + 8), depth + 1, out);
+            continue;
+        }
+        const uint32_t width = TypeWidth(type);
+        if (width == 0 || n > 0x7FFFFFFF / width)
+            continue;
+        const uint32_t length = n * width;
+        const size_t at = length <= 4 ? entry + 8 : reader.U32(entry + 8);
+        if (!reader.Has(at, length))
+            continue;
+        // GDI+ keeps a 16-bit type; the signed byte, signed short and float types of TIFF
+        // travel as their nearest published type.
+        WORD published = type;
+        if (type == 6 || type == 8 || type == 11 || type == 12)
+            published = PropertyTagTypeUndefined;
+        out.push_back(Property{tag, published, reader.Value(at, length, type)});
+    }
+}
+
+bool IsGpsTag(PROPID id) {
+    return id <= 0x1F;
+}
+
+bool IsExifTag(PROPID id) {
+    return id == 0x829A || id == 0x829D || (id >= 0x8822 && id <= 0x8832) ||
+           (id >= 0x9000 && id <= 0x9FFF) || (id >= 0xA000 && id <= 0xA4FF);
+}
+
+// Writes directories in little-endian order.
+class Writer {
+public:
+    std::vector<BYTE> bytes{'I', 'I', 42, 0, 8, 0, 0, 0};
+
+    // Appends a directory of the items (sorted by tag) plus pointer entries, and returns its
+    // offset; pointer entries are patched later through the returned slots.
+    uint32_t Directory(std::vector<const Property*> items, const std::vector<uint16_t>& pointers,
+                       std::vector<size_t>* pointerSlots) {
+        std::sort(items.begin(), items.end(),
+                  [](const Property* a, const Property* b) { return a->id < b->id; });
+        const uint32_t offset = static_cast<uint32_t>(bytes.size());
+        const size_t count = items.size() + pointers.size();
+        PutLe16(bytes, static_cast<uint32_t>(count));
+        const size_t entries = bytes.size();
+        bytes.resize(entries + count * 12 + 4, 0);
+        size_t slot = entries;
+        // Entries must be in tag order; pointers sort among the items.
+        std::vector<std::pair<uint32_t, int>> all;
+        for (size_t i = 0; i < items.size(); ++i)
+            all.emplace_back(items[i]->id, static_cast<int>(i));
+        for (size_t i = 0; i < pointers.size(); ++i)
+            all.emplace_back(pointers[i], -1 - static_cast<int>(i));
+        std::sort(all.begin(), all.end());
+        for (const auto& [tag, which] : all) {
+            Put16At(slot, tag);
+            if (which < 0) {
+                Put16At(slot + 2, 4);
+                Put32At(slot + 4, 1);
+                pointerSlots->push_back(slot + 8);
+            } else {
+                const Property& p = *items[static_cast<size_t>(which)];
+                const uint32_t width = std::max<uint32_t>(TypeWidth(p.type), 1);
+                Put16At(slot + 2, TypeWidth(p.type) ? p.type : PropertyTagTypeUndefined);
+                Put32At(slot + 4, static_cast<uint32_t>(p.value.size() / width));
+                if (p.value.size() <= 4) {
+                    std::copy(p.value.begin(), p.value.end(), bytes.begin() + slot + 8);
+                } else {
+                    if (bytes.size() % 2)
+                        bytes.push_back(0);
+                    Put32At(slot + 8, static_cast<uint32_t>(bytes.size()));
+                    bytes.insert(bytes.end(), p.value.begin(), p.value.end());
+                }
+            }
+            slot += 12;
+        }
+        return offset;
+    }
+    void Put16At(size_t at, uint32_t v) {
+        bytes[at] = static_cast<BYTE>(v);
+        bytes[at + 1] = static_cast<BYTE>(v >> 8);
+    }
+    void Put32At(size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<BYTE>(v >> (8 * i));
+    }
+};
+
+}  // namespace
+
+std::vector<Property> ReadExif(std::span<const BYTE> tiff) {
+    std::vector<Property> items;
+    if (tiff.size() < 8)
+        return items;
+    const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+    if (!big && !(tiff[0] == 'I' && tiff[1] == 'I'))
+        return items;
+    const Reader reader(tiff, big);
+    if (reader.U16(2) != 42)
+        return items;
+    ReadDirectory(reader, reader.U32(4), 0, items);
+    return items;
+}
+
+std::vector<BYTE> WriteExif(const std::vector<Property>& items) {
+    std::vector<const Property*> main, exif, gps;
+    for (const Property& p : items) {
+        if ((p.id >= 0x5000 && p.id <= 0x5FFF) || p.id == kExifPointer || p.id == kGpsPointer ||
+            p.id > 0xFFFF || p.value.size() > 0xFFFF)
+            continue;
+        (IsGpsTag(p.id) ? gps : IsExifTag(p.id) ? exif : main).push_back(&p);
+    }
+    if (main.empty() && exif.empty() && gps.empty())
+        return {};
+    Writer writer;
+    std::vector<uint16_t> pointers;
+    if (!exif.empty())
+        pointers.push_back(kExifPointer);
+    if (!gps.empty())
+        pointers.push_back(kGpsPointer);
+    std::vector<size_t> slots;
+    writer.Directory(main, pointers, &slots);
+    size_t next = 0;
+    if (!exif.empty())
+        writer.Put32At(slots[next++], writer.Directory(exif, {}, &slots));
+    if (!gps.empty())
+        writer.Put32At(slots[next], writer.Directory(gps, {}, &slots));
+    return std::move(writer.bytes);
+}
+
+}  // namespace charart::gdiplus

@@ -1,0 +1,194 @@
+// TIFF decoding and encoding: files that ImageMagick wrote (LZW, PackBits, deflate with alpha,
+// three pages of different sizes and depths) against PNGs of their pages, the compression and
+// colour depth parameters, documents written page by page, and damaged files.
+#include "tests/platform/codec_test_support.h"
+
+namespace {
+
+using namespace codec_test;
+
+class TiffTest : public CodecTest {};
+
+TEST_F(TiffTest, FilesFromImageMagickDecodeToThePixelsOfTheirPages) {
+    for (const char* name : {"lzw", "packbits", "deflate-alpha"}) {
+        const Picture tiff = Decoded(ReadFile(Fixture(std::string("tiff/") + name + ".tif")));
+        const Picture png =
+            Decoded(ReadFile(Fixture(std::string("tiff/") + name + ".expected.png")));
+        EXPECT_EQ(tiff, png) << name << ": " << Difference(tiff, png);
+    }
+    GpBitmap* bitmap = nullptr;
+    ASSERT_EQ(Load(ReadFile(Fixture("tiff/pages.tif")), &bitmap), Ok);
+    GUID dimension{};
+    ASSERT_EQ(GdipImageGetFrameDimensionsList(bitmap, &dimension, 1), Ok);
+    EXPECT_TRUE(dimension == FrameDimensionPage);
+    const std::vector<Picture> pages = Frames(bitmap, FrameDimensionPage);
+    ASSERT_EQ(pages.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pages[i],
+                  Decoded(ReadFile(Fixture("tiff/pages." + std::to_string(i) + ".expected.png"))))
+            << i;
+    EXPECT_EQ(pages[1].width, 20u);
+    GUID raw{};
+    GdipGetImageRawFormat(bitmap, &raw);
+    EXPECT_TRUE(raw == ImageFormatTIFF);
+    GdipDisposeImage(bitmap);
+}
+
+// Colours from a small set, so that every depth can hold them exactly.
+Picture Coloured(UINT width, UINT height, int colours, bool alpha) {
+    Picture picture{width, height, {}};
+    for (UINT y = 0; y < height; ++y)
+        for (UINT x = 0; x < width; ++x) {
+            const uint32_t i = (x + 3 * y) % colours;
+            const ARGB a = alpha ? (x * 41 + y) & 0xFF : 0xFF;
+            picture.pixels.push_back(colours == 2 ? (i ? 0xFFFFFFFF : 0xFF000000)
+                                                  : a << 24 | (i * 67 % 256) << 16 |
+                                                        (i * 13 % 256) << 8 | (i * 151 % 256));
+        }
+    return picture;
+}
+
+TEST_F(TiffTest, CompressionAndColourDepthParametersKeepThePixels) {
+    struct Case {
+        const char* name;
+        std::vector<ULONG> compression, depth;
+        Picture picture;
+    };
+    const Case cases[] = {
+        {"default", {}, {}, Gradient(33, 9, false)},
+        {"default with alpha", {}, {}, Gradient(33, 9, true)},
+        {"no compression", {EncoderValueCompressionNone}, {}, Gradient(33, 9, true)},
+        {"LZW at 24 bpp", {EncoderValueCompressionLZW}, {24}, Gradient(33, 9, false)},
+        {"8 bpp palette", {}, {8}, Coloured(33, 9, 200, false)},
+        {"4 bpp palette", {}, {4}, Coloured(33, 9, 16, false)},
+        {"1 bpp", {}, {1}, Coloured(33, 9, 2, false)},
+        {"CCITT4", {EncoderValueCompressionCCITT4}, {}, Coloured(33, 9, 2, false)},
+        {"CCITT3", {EncoderValueCompressionCCITT3}, {}, Coloured(33, 9, 2, false)},
+        {"RLE", {EncoderValueCompressionRle}, {}, Coloured(33, 9, 2, false)},
+    };
+    for (const Case& c : cases) {
+        GpBitmap* bitmap = MakeBitmap(c.picture);
+        Parameters parameters;
+        if (!c.compression.empty())
+            parameters.Add(EncoderCompression, c.compression);
+        if (!c.depth.empty())
+            parameters.Add(EncoderColorDepth, c.depth);
+        const Bytes bytes = Save(bitmap, kTiffEncoder, parameters.Get());
+        EXPECT_EQ(Decoded(bytes), c.picture)
+            << c.name << ": " << Difference(Decoded(bytes), c.picture);
+        EXPECT_EQ(DecodeWithPillow(bytes, ".tif"), c.picture) << c.name;
+        GdipDisposeImage(bitmap);
+    }
+
+    GpBitmap* bitmap = MakeBitmap(Gradient(8, 8, false));
+    for (auto [guid, value] : {std::pair{EncoderCompression, ULONG{EncoderValueFlush}},
+                               std::pair{EncoderColorDepth, ULONG{16}}}) {
+        Parameters wrong;
+        wrong.Add(guid, {value});
+        Status status = Ok;
+        Save(bitmap, kTiffEncoder, wrong.Get(), &status);
+        EXPECT_EQ(status, InvalidParameter) << value;
+    }
+    GdipDisposeImage(bitmap);
+}
+
+class TiffFileTest : public TiffTest {
+protected:
+    void SetUp() override {
+        TiffTest::SetUp();
+        path_ = std::filesystem::temp_directory_path() /
+                ("charart-pages-" + std::to_string(::getpid()) + ".tif");
+    }
+    void TearDown() override {
+        std::filesystem::remove(path_);
+        TiffTest::TearDown();
+    }
+    std::filesystem::path path_;
+};
+
+TEST_F(TiffFileTest, ADocumentWrittenPageByPageHoldsEveryPage) {
+    const Picture pictures[] = {Gradient(30, 20, false), Coloured(12, 40, 7, false),
+                                Gradient(5, 5, true)};
+    GpBitmap* first = MakeBitmap(pictures[0]);
+    GpBitmap* second = MakeBitmap(pictures[1]);
+    GpBitmap* third = MakeBitmap(pictures[2]);
+    Parameters multi, page, flush;
+    multi.Add(EncoderSaveFlag, {EncoderValueMultiFrame});
+    page.Add(EncoderSaveFlag, {EncoderValueFrameDimensionPage});
+    flush.Add(EncoderSaveFlag, {EncoderValueFlush});
+    const std::u16string name = path_.u16string();
+    ASSERT_EQ(GdipSaveImageToFile(first, name.c_str(), &kTiffEncoder, multi.Get()), Ok);
+    ASSERT_EQ(GdipSaveAddImage(first, second, page.Get()), Ok);
+    // The file is whole after every page.
+    std::string output;
+    EXPECT_EQ(RunCommand("identify '" + path_.string() + "' 2>&1 | wc -l", &output), 0);
+    EXPECT_EQ(output, "2\n");
+    ASSERT_EQ(GdipSaveAddImage(first, third, page.Get()), Ok);
+    ASSERT_EQ(GdipSaveAdd(first, flush.Get()), Ok);
+    EXPECT_EQ(GdipSaveAdd(first, flush.Get()), WrongState);
+    EXPECT_EQ(GdipSaveAdd(second, nullptr), InvalidParameter);
+
+    GpBitmap* loaded = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromFile(name.c_str(), &loaded), Ok);
+    const std::vector<Picture> pages = Frames(loaded, FrameDimensionPage);
+    ASSERT_EQ(pages.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pages[i], pictures[i]) << i;
+    GdipDisposeImage(loaded);
+    for (GpBitmap* b : {first, second, third})
+        GdipDisposeImage(b);
+}
+
+TEST_F(TiffTest, DamagedAndHostileFilesAnswerAStatus) {
+    const Bytes good = ReadFile(Fixture("tiff/pages.tif"));
+    // A directory of one entry pointing at itself, in a file of a few bytes.
+    const Bytes loop{'I', 'I', 42, 0, 8, 0, 0, 0, 1, 0, 0, 1, 4,
+                     0,   1,   0,  0, 0, 5, 0, 0, 0, 8, 0, 0, 0};
+    // Width and height of 100000, and one strip of ten bytes.
+    const Bytes huge{'I', 'I', 42,   0,    8, 0, 0,  0, 4, 0, 0, 1, 4, 0, 1,    0,
+                     0,   0,   0xA0, 0x86, 1, 0, 1,  1, 4, 0, 1, 0, 0, 0, 0xA0, 0x86,
+                     1,   0,   0x11, 1,    4, 0, 1,  0, 0, 0, 8, 0, 0, 0, 0x17, 1,
+                     4,   0,   1,    0,    0, 0, 10, 0, 0, 0, 0, 0, 0, 0};
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        Status expected;
+    };
+    const Case cases[] = {
+        {"header only", Bytes(good.begin(), good.begin() + 4), InvalidParameter},
+        {"first directory beyond the file", Bytes{'I', 'I', 42, 0, 0xFF, 0xFF, 0, 0},
+         InvalidParameter},
+        {"a directory that points at itself", loop, InvalidParameter},
+        {"100000 x 100000", huge, OutOfMemory},
+    };
+    for (const Case& c : cases) {
+        GpBitmap* bitmap = reinterpret_cast<GpBitmap*>(0x99);
+        EXPECT_EQ(Load(c.bytes, &bitmap), c.expected) << c.name;
+        EXPECT_EQ(bitmap, nullptr) << c.name;
+    }
+    uint32_t seed = 3;
+    const auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 8;
+    };
+    for (const char* name : {"tiff/pages.tif", "tiff/lzw.tif", "tiff/deflate-alpha.tif"}) {
+        const Bytes original = ReadFile(Fixture(name));
+        for (int round = 0; round < 200; ++round) {
+            Bytes damaged = original;
+            for (int flips = 1 + next() % 4; flips > 0; --flips)
+                damaged[4 + next() % (damaged.size() - 4)] ^= static_cast<uint8_t>(1 + next());
+            if (round % 4 == 0)
+                damaged.resize(4 + next() % (damaged.size() - 4));
+            GpBitmap* bitmap = nullptr;
+            if (Load(damaged, &bitmap) == Ok) {
+                for (const Picture& page : Frames(bitmap))
+                    EXPECT_FALSE(page.pixels.empty());
+                GdipDisposeImage(bitmap);
+            } else {
+                EXPECT_EQ(bitmap, nullptr);
+            }
+        }
+    }
+}
+
+}  // namespace
