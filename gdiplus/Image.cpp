@@ -391,6 +391,57 @@ bool Image::CreateBitmap(int32_t width, int32_t height, std::optional<int32_t> f
     return CreateFromScan0(width, height, 0, format.value_or(PixelFormat32bppARGB));
 }
 
+bool Image::CreateFromGraphics(int32_t width, int32_t height, const GdipObject& graphics) {
+    GpBitmap* out = Native<GpBitmap>(nativeBitmap);
+    const Status status =
+        GdipCreateBitmapFromGraphics(width, height, Native<GpGraphics>(graphics.GetHandle()), &out);
+    SetHandle(HandleOf(out));
+    return Succeeded(status);
+}
+
+bool Image::CreateFromGdiDib(const void* bitmapInfo, void* bitmapData) {
+    GpBitmap* out = Native<GpBitmap>(nativeBitmap);
+    const Status status =
+        GdipCreateBitmapFromGdiDib(static_cast<const BITMAPINFO*>(bitmapInfo), bitmapData, &out);
+    SetHandle(HandleOf(out));
+    return Succeeded(status);
+}
+
+bool Image::CreateFromHBITMAP(HBITMAP hbm, HPALETTE hpal) {
+    GpBitmap* out = Native<GpBitmap>(nativeBitmap);
+    const Status status = GdipCreateBitmapFromHBITMAP(hbm, hpal, &out);
+    SetHandle(HandleOf(out));
+    return Succeeded(status);
+}
+
+bool Image::CreateFromHICON(HICON hicon) {
+    GpBitmap* out = Native<GpBitmap>(nativeBitmap);
+    const Status status = GdipCreateBitmapFromHICON(hicon, &out);
+    SetHandle(HandleOf(out));
+    return Succeeded(status);
+}
+
+bool Image::CreateFromResource(HINSTANCE hInstance, const void* name) {
+    GpBitmap* out = Native<GpBitmap>(nativeBitmap);
+    const Status status =
+        GdipCreateBitmapFromResource(hInstance, static_cast<const WCHAR*>(name), &out);
+    SetHandle(HandleOf(out));
+    return Succeeded(status);
+}
+
+HBITMAP Image::GetHBITMAP(std::optional<uint32_t> background) {
+    HBITMAP out = nullptr;
+    Succeeded(
+        GdipCreateHBITMAPFromBitmap(Native<GpBitmap>(nativeBitmap), &out, background.value_or(0)));
+    return out;
+}
+
+HICON Image::GetHICON() {
+    HICON out = nullptr;
+    Succeeded(GdipCreateHICONFromBitmap(Native<GpBitmap>(nativeBitmap), &out));
+    return out;
+}
+
 bool Image::CloneBitmapArea(const Gdiplus::RectF& rect, int32_t format, Image& target) {
     GpBitmap* out = nullptr;
     const Status status = GdipCloneBitmapArea(rect.X, rect.Y, rect.Width, rect.Height, format,

@@ -139,6 +139,19 @@ public:
                                  std::optional<void*> scan0 = std::nullopt);
     virtual bool CreateBitmap(int32_t width, int32_t height,
                               std::optional<int32_t> format = std::nullopt);
+    // A 32 bpp PARGB bitmap at the resolution of graphics.
+    virtual bool CreateFromGraphics(int32_t width, int32_t height, const GdipObject& graphics);
+    // From a BITMAPINFO and its rows; the pixels are copied.
+    virtual bool CreateFromGdiDib(const void* bitmapInfo, void* bitmapData);
+    virtual bool CreateFromHBITMAP(HBITMAP hbm, HPALETTE hpal = nullptr);
+    virtual bool CreateFromHICON(HICON hicon);
+    // Programs on Linux carry no Windows resources: always false, with NotImplemented.
+    virtual bool CreateFromResource(HINSTANCE hInstance, const void* name);
+    // A new DIB section of the bitmap over background (transparent black when omitted); null on
+    // failure. The caller deletes it with DeleteObject.
+    virtual HBITMAP GetHBITMAP(std::optional<uint32_t> background = std::nullopt);
+    // A new icon of the bitmap; null on failure. The caller destroys it with DestroyIcon.
+    virtual HICON GetHICON();
     // The clone goes to target (which may be this object), replacing its handle without
     // disposing what it held; a failed clone leaves it with handle 0.
     virtual bool CloneBitmapArea(const Gdiplus::RectF& rect, int32_t format, Image& target);

@@ -309,3 +309,95 @@ extern "C" HRESULT GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal);
 extern "C" int StringFromGUID2(REFGUID rguid, LPOLESTR lpsz, int cchMax);
 // Reads the registry form (either case). A malformed text gives CO_E_CLASSSTRING and a zero GUID.
 extern "C" HRESULT CLSIDFromString(LPCOLESTR lpsz, LPCLSID pclsid);
+
+// ---- GDI bitmaps and icons ----
+//
+// DIB sections and icons are named by numbers from a table of their own, never by their
+// addresses, so a deleted, stale or forged handle is refused rather than followed.
+
+struct HDC__;
+typedef HDC__* HDC;
+struct HGDIOBJ__;
+typedef HGDIOBJ__* HGDIOBJ;
+struct HBITMAP__;
+typedef HBITMAP__* HBITMAP;
+struct HICON__;
+typedef HICON__* HICON;
+struct HPALETTE__;
+typedef HPALETTE__* HPALETTE;
+struct HINSTANCE__;
+typedef HINSTANCE__* HINSTANCE;
+typedef HINSTANCE HMODULE;
+typedef void* HANDLE;
+
+constexpr DWORD BI_RGB = 0;
+constexpr DWORD BI_RLE8 = 1;
+constexpr DWORD BI_RLE4 = 2;
+constexpr DWORD BI_BITFIELDS = 3;
+constexpr UINT DIB_RGB_COLORS = 0;
+
+typedef struct tagRGBQUAD {
+    BYTE rgbBlue;
+    BYTE rgbGreen;
+    BYTE rgbRed;
+    BYTE rgbReserved;
+} RGBQUAD;
+
+typedef struct tagBITMAPINFOHEADER {
+    DWORD biSize;
+    LONG biWidth;
+    LONG biHeight;  // negative for rows top-down
+    WORD biPlanes;
+    WORD biBitCount;
+    DWORD biCompression;
+    DWORD biSizeImage;
+    LONG biXPelsPerMeter;
+    LONG biYPelsPerMeter;
+    DWORD biClrUsed;
+    DWORD biClrImportant;
+} BITMAPINFOHEADER;
+static_assert(sizeof(BITMAPINFOHEADER) == 40);
+
+// The header is followed by biClrUsed colours (2^biBitCount when 0) for 1, 4 and 8 bpp, or by
+// three DWORD masks (red, green, blue) for BI_BITFIELDS.
+typedef struct tagBITMAPINFO {
+    BITMAPINFOHEADER bmiHeader;
+    RGBQUAD bmiColors[1];
+} BITMAPINFO;
+
+typedef struct tagBITMAP {
+    LONG bmType;
+    LONG bmWidth;
+    LONG bmHeight;
+    LONG bmWidthBytes;
+    WORD bmPlanes;
+    WORD bmBitsPixel;
+    LPVOID bmBits;
+} BITMAP;
+
+typedef struct _ICONINFO {
+    BOOL fIcon;
+    DWORD xHotspot;
+    DWORD yHotspot;
+    HBITMAP hbmMask;   // 1 bpp; 1 marks a transparent pixel
+    HBITMAP hbmColor;  // the colours; 32 bpp ones may carry alpha
+} ICONINFO;
+
+// A DIB section of 1, 4, 8, 16, 24 or 32 bits per pixel (BI_RGB, or BI_BITFIELDS for 16 and 32),
+// its pixels zero, rows padded to 32 bits. *ppvBits receives the pixels' address, valid until
+// DeleteObject. The device context is not used; usage must be DIB_RGB_COLORS and hSection null.
+// Null, with ERROR_INVALID_PARAMETER, for anything else.
+extern "C" HBITMAP CreateDIBSection(HDC hdc, const BITMAPINFO* pbmi, UINT usage, void** ppvBits,
+                                    HANDLE hSection, DWORD offset);
+// TRUE when the object was a bitmap and is gone.
+extern "C" BOOL DeleteObject(HGDIOBJ ho);
+// For a bitmap: its BITMAP record (bmBits the pixels) when pv is given and c holds one; returns
+// the bytes written, or the record's size when pv is null; 0 for a bad handle.
+extern "C" int GetObjectW(HANDLE h, int c, LPVOID pv);
+
+// An icon of copies of the two bitmaps (the colour one may be null for a monochrome icon whose
+// mask is twice as tall). Null for a bad bitmap.
+extern "C" HICON CreateIconIndirect(ICONINFO* piconinfo);
+// Fills piconinfo with new copies of the icon's bitmaps, which the caller deletes.
+extern "C" BOOL GetIconInfo(HICON hIcon, ICONINFO* piconinfo);
+extern "C" BOOL DestroyIcon(HICON hIcon);

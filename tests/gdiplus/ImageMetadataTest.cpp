@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/Values.h"
+#include "gdiplus/Graphics.h"
 #include "gdiplus/Image.h"
 #include "platform/win32/handle_number.h"
 
@@ -217,6 +218,63 @@ TEST_F(ImageMetadataTest, FramesThumbnailsRotationAndClones) {
     GdipDisposeImage(platform::ToOpaque<GpImage>(old));
     EXPECT_EQ(empty.GetFrameDimensionsList(dimensions), 0);
     EXPECT_EQ(dimensions.size(), 1u);
+}
+
+TEST_F(ImageMetadataTest, GdiObjectsResourcesAndGraphics) {
+    Image image;
+    ASSERT_TRUE(image.CreateBitmap(2, 1));
+    ASSERT_TRUE(image.SetPixel(0, 0, 0xFF102030));
+    ASSERT_TRUE(image.SetPixel(1, 0, 0x80FF0000));
+
+    // Over a white background the half-transparent red turns pink, and comes back opaque.
+    HBITMAP section = image.GetHBITMAP(0xFFFFFFFF);
+    ASSERT_NE(section, nullptr);
+    Image fromSection;
+    ASSERT_TRUE(fromSection.CreateFromHBITMAP(section));
+    EXPECT_EQ(fromSection.GetPixelFormat(), PixelFormat32bppRGB);
+    EXPECT_EQ(fromSection.GetPixel(0, 0), 0xFF102030u);
+    EXPECT_EQ(fromSection.GetPixel(1, 0), 0xFFFF7F7Fu);
+    DeleteObject(reinterpret_cast<HGDIOBJ>(section));
+    EXPECT_FALSE(fromSection.CreateFromHBITMAP(section));
+    EXPECT_EQ(g_lastStatus, InvalidParameter);
+    EXPECT_EQ(fromSection.GetHandle(), 0u);
+
+    HICON icon = image.GetHICON();
+    ASSERT_NE(icon, nullptr);
+    Image fromIcon;
+    ASSERT_TRUE(fromIcon.CreateFromHICON(icon));
+    EXPECT_EQ(fromIcon.GetPixel(1, 0), 0x80FF0000u);
+    DestroyIcon(icon);
+
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[2];
+    } info{};
+    info.header = {sizeof(BITMAPINFOHEADER), 2, 1, 1, 1, BI_RGB, 0, 0, 0, 0, 0};
+    info.colours[1] = RGBQUAD{0, 0, 0xFF, 0};
+    uint8_t row[4] = {0x40};
+    Image fromDib;
+    ASSERT_TRUE(fromDib.CreateFromGdiDib(&info, row));
+    EXPECT_EQ(fromDib.GetPixelFormat(), PixelFormat1bppIndexed);
+    EXPECT_EQ(fromDib.GetPixel(1, 0), 0xFFFF0000u);
+
+    Image fromResource;
+    EXPECT_FALSE(fromResource.CreateFromResource(nullptr, u"ICON"));
+    EXPECT_EQ(g_lastStatus, NotImplemented);
+    EXPECT_EQ(fromResource.GetHandle(), 0u);
+
+    Graphics graphics;
+    ASSERT_TRUE(graphics.FromImage(image));
+    Image fromGraphics;
+    ASSERT_TRUE(fromGraphics.CreateFromGraphics(7, 3, graphics));
+    EXPECT_EQ(fromGraphics.GetWidth(), 7);
+    EXPECT_EQ(fromGraphics.GetPixelFormat(), PixelFormat32bppPARGB);
+    graphics.Delete();
+
+    Image empty;
+    EXPECT_EQ(empty.GetHBITMAP(), nullptr);
+    EXPECT_EQ(g_lastStatus, InvalidParameter);
+    EXPECT_EQ(empty.GetHICON(), nullptr);
 }
 
 }  // namespace
