@@ -4,8 +4,12 @@
 # one after another, starting from the seeds in fuzz/corpus/<codec>. What a run finds is kept in
 # build-fuzz/findings/<codec>/ and the run stops with a non-zero status.
 #   fuzz/run.sh [seconds] [codec ...]      codecs: bmp gif jpeg tiff ico png (all by default)
+# Needs clang and its libFuzzer runtime (Debian: clang, libclang-rt-14-dev), which the ordinary
+# build does not.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+command -v clang++ >/dev/null || { echo "fuzz/run.sh needs clang (and libclang-rt-14-dev)" >&2; exit 1; }
 
 seconds="${1:-60}"
 shift || true

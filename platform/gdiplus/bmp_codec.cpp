@@ -72,6 +72,8 @@ struct Header {
     size_t paletteOffset = 0;
     size_t paletteEntryBytes = 4;
     uint32_t pixelOffset = 0;
+    uint32_t pixelsPerMetreX = 0;
+    uint32_t pixelsPerMetreY = 0;
 };
 
 Status ParseHeader(std::span<const BYTE> file, Header* h) {
@@ -95,6 +97,8 @@ Status ParseHeader(std::span<const BYTE> file, Header* h) {
         h->bitCount = Le16(info + 14);
         h->compression = Le32(info + 16);
         h->colorsUsed = Le32(info + 32);
+        h->pixelsPerMetreX = Le32(info + 24);
+        h->pixelsPerMetreY = Le32(info + 28);
     }
     if (Le16(info + (size == kCoreHeaderBytes ? 8 : 12)) != 1)
         return InvalidParameter;  // planes
@@ -311,6 +315,14 @@ Status DecodeBmp(IStream* stream, std::unique_ptr<Bitmap>& out) {
     if (status != Ok)
         return status;
     out = builder.Finish(ImageFormatBMP);
+    // A resolution the file states, within reason (1 to 100 000 dots per inch), is kept.
+    if (h.pixelsPerMetreX >= 40 && h.pixelsPerMetreY >= 40 && h.pixelsPerMetreX <= 4000000 &&
+        h.pixelsPerMetreY <= 4000000) {
+        out->SetResolution(h.pixelsPerMetreX * 0.0254f, h.pixelsPerMetreY * 0.0254f);
+        out->SetFileFlags(ImageFlagsHasRealDPI | ImageFlagsHasRealPixelSize);
+    } else {
+        out->SetFileFlags(ImageFlagsHasRealPixelSize);
+    }
     return Ok;
 }
 
@@ -364,8 +376,8 @@ Status EncodeBmp(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
     PutLe16(head, bitCount);
     PutLe32(head, alpha ? kBitFields : kRgb);
     PutLe32(head, static_cast<uint32_t>(imageBytes));
-    PutLe32(head, PixelsPerMetre(96.0f));
-    PutLe32(head, PixelsPerMetre(96.0f));
+    PutLe32(head, PixelsPerMetre(bitmap.DpiX()));
+    PutLe32(head, PixelsPerMetre(bitmap.DpiY()));
     PutLe32(head, 0);
     PutLe32(head, 0);
     if (alpha) {

@@ -309,15 +309,17 @@ Status DecodeGif(IStream* stream, std::unique_ptr<Bitmap>& out) {
     Decoded decoded;
     if (const Status status = ReadFrames(gif.get(), &decoded); status != Ok)
         return status;
-    std::unique_ptr<Bitmap> first;
-    if (const Status status = decoded.frames.front()->Clone(first); status != Ok)
-        return status;
-    AddProperties(gif.get(), decoded, *first);
     for (auto& frame : decoded.frames)
-        frame->Properties() = first->Properties();
-    if (decoded.frames.size() > 1)
-        first->SetFrames(
-            std::make_shared<DecodedFrames>(FrameDimensionTime, std::move(decoded.frames)));
+        AddProperties(gif.get(), decoded, *frame);
+    if (decoded.frames.size() == 1) {
+        out = std::move(decoded.frames.front());
+        return Ok;
+    }
+    auto frames = std::make_shared<DecodedFrames>(FrameDimensionTime, std::move(decoded.frames));
+    std::unique_ptr<Bitmap> first;
+    if (const Status status = frames->Decode(0, first); status != Ok)
+        return status;
+    first->SetFrames(std::move(frames));
     out = std::move(first);
     return Ok;
 }

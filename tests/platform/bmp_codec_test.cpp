@@ -143,6 +143,7 @@ TEST_F(BmpTest, SavedBitmapsLoadBackExactlyAndOtherDecodersAgree) {
     for (bool alpha : {false, true}) {
         const Picture source = Gradient(37, 11, alpha);
         GpBitmap* bitmap = MakeBitmap(source);
+        ASSERT_EQ(GdipBitmapSetResolution(bitmap, 300.0f, 150.0f), Ok);
         const Bytes bytes = Save(bitmap, kBmpEncoder, nullptr);
         ASSERT_GT(bytes.size(), 54u);
         EXPECT_EQ(bytes[0], 'B');
@@ -153,6 +154,11 @@ TEST_F(BmpTest, SavedBitmapsLoadBackExactlyAndOtherDecodersAgree) {
         GUID raw{};
         GdipGetImageRawFormat(loaded, &raw);
         EXPECT_TRUE(raw == ImageFormatBMP);
+        REAL dpiX = 0, dpiY = 0;
+        GdipGetImageHorizontalResolution(loaded, &dpiX);
+        GdipGetImageVerticalResolution(loaded, &dpiY);
+        EXPECT_NEAR(dpiX, 300.0f, 0.02f);
+        EXPECT_NEAR(dpiY, 150.0f, 0.02f);
         GdipDisposeImage(loaded);
         GdipDisposeImage(bitmap);
     }
