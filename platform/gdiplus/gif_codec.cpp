@@ -35,6 +35,8 @@ int ReadFromMemory(GifFileType* gif, GifByteType* out, int length) {
     auto* reader = static_cast<MemoryReader*>(gif->UserData);
     const size_t n =
         std::min(static_cast<size_t>(std::max(length, 0)), reader->size - reader->position);
+    if (n == 0)
+        return 0;
     std::memcpy(out, reader->data + reader->position, n);
     reader->position += n;
     return static_cast<int>(n);

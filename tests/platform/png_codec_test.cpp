@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/platform/codec_test_support.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -393,6 +394,13 @@ TEST_F(PngTest, SavedBitmapsLoadBackWithTheirPixelsAndAlpha) {
         std::vector<ARGB> independent(image.width * image.height);
         ASSERT_TRUE(png_image_finish_read(&image, nullptr, independent.data(), 0, nullptr));
         EXPECT_EQ(independent, Pixels(source)) << format;
+
+        // pngcheck verifies every chunk and CRC and the compressed stream.
+        const codec_test::TempFile file(bytes, ".png");
+        std::string report;
+        EXPECT_EQ(
+            codec_test::RunCommand("pngcheck -q '" + file.path().string() + "' 2>&1", &report), 0)
+            << report;
 
         GpBitmap* loaded = nullptr;
         ASSERT_EQ(Load(bytes, &loaded), Ok);
