@@ -352,50 +352,29 @@ uint32_t PixelsPerMetre(REAL dpi) {
     return static_cast<uint32_t>(std::clamp(dpi / 0.0254f + 0.5f, 0.0f, 1e9f));
 }
 
-Status EncodeBmp(const Bitmap& bitmap, IStream* stream, const EncoderParameters*) {
-    const uint32_t width = bitmap.Width(), height = bitmap.Height();
-    const bool alpha = (bitmap.Format() & PixelFormatAlpha) != 0;
-    const bool thirtyTwo = alpha || bitmap.Format() == PixelFormat32bppRGB;
-    const uint32_t bitCount = thirtyTwo ? 32 : 24;
-    const uint64_t stride = (uint64_t{width} * bitCount + 31) / 32 * 4;
-    const uint32_t headerBytes = alpha ? kV5HeaderBytes : kInfoHeaderBytes;
-    const uint64_t imageBytes = stride * height;
-    const uint64_t fileBytes = kFileHeaderBytes + headerBytes + imageBytes;
-    if (fileBytes > 0xFFFFFFFFu)
-        return ValueOverflow;
-
-    std::vector<BYTE> head;
-    head.insert(head.end(), {'B', 'M'});
-    PutLe32(head, static_cast<uint32_t>(fileBytes));
-    PutLe32(head, 0);
-    PutLe32(head, kFileHeaderBytes + headerBytes);
-    PutLe32(head, headerBytes);
-    PutLe32(head, width);
-    PutLe32(head, height);  // bottom-up
-    PutLe16(head, 1);
-    PutLe16(head, bitCount);
-    PutLe32(head, alpha ? kBitFields : kRgb);
-    PutLe32(head, static_cast<uint32_t>(imageBytes));
-    PutLe32(head, PixelsPerMetre(bitmap.DpiX()));
-    PutLe32(head, PixelsPerMetre(bitmap.DpiY()));
-    PutLe32(head, 0);
-    PutLe32(head, 0);
-    if (alpha) {
-        for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
-            PutLe32(head, mask);
-        PutLe32(head, 0x73524742);  // 'sRGB'
-        head.resize(kFileHeaderBytes + kV5HeaderBytes, 0);
+// Indexed bitmaps keep their depth, palette and indexes; the rows are the bitmap's own bytes.
+Status WriteIndexedRows(const Bitmap& bitmap, uint64_t stride, IStream* stream) {
+    const uint64_t used = (uint64_t{bitmap.Width()} * bitmap.Codec().bitsPerPixel + 7) / 8;
+    std::vector<BYTE> line(static_cast<size_t>(stride), 0);
+    for (uint32_t row = 0; row < bitmap.Height(); ++row) {
+        const uint8_t* source = bitmap.Row(bitmap.Height() - 1 - row);
+        std::copy(source, source + used, line.begin());
+        if (const Status status = WriteAll(stream, line.data(), line.size()); status != Ok)
+            return status;
     }
-    if (const Status status = WriteAll(stream, head.data(), head.size()); status != Ok)
-        return status;
+    return Ok;
+}
 
+Status WriteColourRows(const Bitmap& bitmap, uint32_t bitCount, bool alpha, uint64_t stride,
+                       IStream* stream) {
+    const uint32_t width = bitmap.Width(), height = bitmap.Height();
     ArgbRows rows(bitmap);
     std::vector<BYTE> line(static_cast<size_t>(stride), 0);
     for (uint32_t row = 0; row < height; ++row) {
         const uint32_t* argb = rows.Row(height - 1 - row);
         for (uint32_t x = 0; x < width; ++x) {
             const uint32_t c = argb[x];
-            if (thirtyTwo) {
+            if (bitCount == 32) {
                 std::memcpy(&line[4 * size_t{x}], &c, 4);
                 if (!alpha)
                     line[4 * size_t{x} + 3] = 0;
@@ -409,6 +388,56 @@ Status EncodeBmp(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
             return status;
     }
     return Ok;
+}
+
+Status EncodeBmp(const Bitmap& bitmap, IStream* stream, const EncoderParameters*) {
+    const uint32_t width = bitmap.Width(), height = bitmap.Height();
+    const bool indexed = bitmap.Codec().Indexed();
+    const std::vector<ARGB>& palette = bitmap.CurrentPalette().entries;
+    const uint32_t paletteEntries = indexed
+                                        ? static_cast<uint32_t>(std::min<size_t>(
+                                              palette.size(), 1u << bitmap.Codec().bitsPerPixel))
+                                        : 0;
+    const bool alpha = !indexed && (bitmap.Format() & PixelFormatAlpha) != 0;
+    const uint32_t bitCount = indexed ? static_cast<uint32_t>(bitmap.Codec().bitsPerPixel)
+                              : alpha || bitmap.Format() == PixelFormat32bppRGB ? 32
+                                                                                : 24;
+    const uint64_t stride = (uint64_t{width} * bitCount + 31) / 32 * 4;
+    const uint32_t headerBytes = alpha ? kV5HeaderBytes : kInfoHeaderBytes;
+    const uint32_t pixelOffset = kFileHeaderBytes + headerBytes + 4 * paletteEntries;
+    const uint64_t imageBytes = stride * height;
+    const uint64_t fileBytes = pixelOffset + imageBytes;
+    if (fileBytes > 0xFFFFFFFFu)
+        return ValueOverflow;
+
+    std::vector<BYTE> head;
+    head.insert(head.end(), {'B', 'M'});
+    PutLe32(head, static_cast<uint32_t>(fileBytes));
+    PutLe32(head, 0);
+    PutLe32(head, pixelOffset);
+    PutLe32(head, headerBytes);
+    PutLe32(head, width);
+    PutLe32(head, height);  // bottom-up
+    PutLe16(head, 1);
+    PutLe16(head, bitCount);
+    PutLe32(head, alpha ? kBitFields : kRgb);
+    PutLe32(head, static_cast<uint32_t>(imageBytes));
+    PutLe32(head, PixelsPerMetre(bitmap.DpiX()));
+    PutLe32(head, PixelsPerMetre(bitmap.DpiY()));
+    PutLe32(head, paletteEntries);
+    PutLe32(head, 0);
+    if (alpha) {
+        for (uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u})
+            PutLe32(head, mask);
+        PutLe32(head, 0x73524742);  // 'sRGB'
+        head.resize(kFileHeaderBytes + kV5HeaderBytes, 0);
+    }
+    for (uint32_t i = 0; i < paletteEntries; ++i)
+        PutLe32(head, palette[i] & 0x00FFFFFF);
+    if (const Status status = WriteAll(stream, head.data(), head.size()); status != Ok)
+        return status;
+    return indexed ? WriteIndexedRows(bitmap, stride, stream)
+                   : WriteColourRows(bitmap, bitCount, alpha, stride, stream);
 }
 
 }  // namespace

@@ -164,6 +164,45 @@ TEST_F(BmpTest, SavedBitmapsLoadBackExactlyAndOtherDecodersAgree) {
     }
 }
 
+TEST_F(BmpTest, IndexedBitmapsKeepTheirDepthPaletteAndIndexes) {
+    for (PixelFormat format :
+         {PixelFormat1bppIndexed, PixelFormat4bppIndexed, PixelFormat8bppIndexed}) {
+        const UINT entries = 1u << ((format >> 8) & 0xFF);
+        GpBitmap* bitmap = nullptr;
+        ASSERT_EQ(GdipCreateBitmapFromScan0(11, 5, 0, format, nullptr, &bitmap), Ok);
+        std::vector<uint64_t> storage(2 + entries / 2);
+        auto* palette = reinterpret_cast<ColorPalette*>(storage.data());
+        palette->Flags = 0;
+        palette->Count = entries;
+        ARGB* colours = palette->Entries;
+        for (UINT i = 0; i < entries; ++i)
+            colours[i] = 0xFF000000u | (i * 97 % 256) << 16 | (i * 13 % 256) << 8 | (255 - i);
+        ASSERT_EQ(GdipSetImagePalette(bitmap, palette), Ok);
+        for (INT y = 0; y < 5; ++y)
+            for (INT x = 0; x < 11; ++x)
+                GdipBitmapSetPixel(bitmap, x, y, colours[(x * 3 + y * 7) % entries]);
+        const Bytes bytes = Save(bitmap, kBmpEncoder, nullptr);
+        GpBitmap* loaded = nullptr;
+        ASSERT_EQ(Load(bytes, &loaded), Ok);
+        PixelFormat loadedFormat = 0;
+        GdipGetImagePixelFormat(loaded, &loadedFormat);
+        EXPECT_EQ(loadedFormat, format);
+        INT size = 0;
+        ASSERT_EQ(GdipGetImagePaletteSize(loaded, &size), Ok);
+        std::vector<uint64_t> back((static_cast<size_t>(size) + 7) / 8);
+        auto* loadedPalette = reinterpret_cast<ColorPalette*>(back.data());
+        ASSERT_EQ(GdipGetImagePalette(loaded, loadedPalette, size), Ok);
+        ASSERT_EQ(loadedPalette->Count, entries);
+        const ARGB* loadedColours = loadedPalette->Entries;
+        EXPECT_EQ(std::vector<ARGB>(loadedColours, loadedColours + entries),
+                  std::vector<ARGB>(colours, colours + entries));
+        EXPECT_EQ(Pixels(loaded), Pixels(bitmap)) << format;
+        EXPECT_EQ(DecodeWithPillow(bytes, ".bmp"), Pixels(bitmap)) << format;
+        GdipDisposeImage(loaded);
+        GdipDisposeImage(bitmap);
+    }
+}
+
 TEST_F(BmpTest, DamagedAndHostileFilesAnswerAStatus) {
     const BmpSpec good{4, 2, 24, 0, {}, {}, Bytes(24, 0x80)};
     const Bytes valid = MakeBmp(good);
