@@ -157,6 +157,65 @@ Status ReadPlainRgb(TIFF* tiff, bool alpha, bool associated, BitmapBuilder& buil
     return Ok;
 }
 
+// Palette and grey pictures of 1, 4 or 8 bits in strips stay indexed: the palette's colours
+// (or the grey levels) and the indexes as the file holds them.
+bool IsIndexed(TIFF* tiff, std::vector<ARGB>* palette, PixelFormat* format) {
+    uint16_t photometric = 0, bits = 0, samples = 0, planar = PLANARCONFIG_CONTIG;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    if (!TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric) || samples != 1 ||
+        (bits != 1 && bits != 4 && bits != 8) || planar != PLANARCONFIG_CONTIG || TIFFIsTiled(tiff))
+        return false;
+    const uint32_t levels = 1u << bits;
+    palette->clear();
+    if (photometric == PHOTOMETRIC_PALETTE) {
+        uint16_t *red = nullptr, *green = nullptr, *blue = nullptr;
+        if (!TIFFGetField(tiff, TIFFTAG_COLORMAP, &red, &green, &blue))
+            return false;
+        // Some writers store 8-bit values in the 16-bit fields.
+        bool eightBit = true;
+        for (uint32_t i = 0; i < levels; ++i)
+            eightBit = eightBit && red[i] < 256 && green[i] < 256 && blue[i] < 256;
+        const int shift = eightBit ? 0 : 8;
+        for (uint32_t i = 0; i < levels; ++i)
+            palette->push_back(0xFF000000u | (red[i] >> shift) << 16 | (green[i] >> shift) << 8 |
+                               (blue[i] >> shift));
+    } else if (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) {
+        for (uint32_t i = 0; i < levels; ++i) {
+            uint32_t grey = i * 255 / (levels - 1);
+            if (photometric == PHOTOMETRIC_MINISWHITE)
+                grey = 255 - grey;
+            palette->push_back(0xFF000000u | grey << 16 | grey << 8 | grey);
+        }
+    } else {
+        return false;
+    }
+    *format = bits == 1   ? PixelFormat1bppIndexed
+              : bits == 4 ? PixelFormat4bppIndexed
+                          : PixelFormat8bppIndexed;
+    return true;
+}
+
+Status ReadIndexes(TIFF* tiff, int bits, BitmapBuilder& builder) {
+    const UINT width = builder.Width();
+    const uint64_t lineBytes = static_cast<uint64_t>(TIFFScanlineSize64(tiff));
+    if (lineBytes < (uint64_t{width} * bits + 7) / 8)
+        return InvalidParameter;
+    std::vector<BYTE> line(static_cast<size_t>(lineBytes));
+    std::vector<uint8_t> indexes(width);
+    const unsigned perByte = 8 / static_cast<unsigned>(bits), mask = (1u << bits) - 1;
+    for (UINT y = 0; y < builder.Height(); ++y) {
+        if (TIFFReadScanline(tiff, line.data(), y, 0) < 0)
+            return InvalidParameter;
+        for (UINT x = 0; x < width; ++x)
+            indexes[x] = static_cast<uint8_t>(
+                (line[x / perByte] >> (8 - bits * (1 + static_cast<int>(x % perByte)))) & mask);
+        builder.SetIndexRow(y, indexes.data());
+    }
+    return Ok;
+}
+
 // Any other layout through libtiff's RGBA interface, whose colours come premultiplied.
 Status ReadThroughRgba(TIFF* tiff, bool alpha, BitmapBuilder& builder) {
     const UINT width = builder.Width(), height = builder.Height();
@@ -197,12 +256,18 @@ Status DecodePage(TIFF* tiff, uint64_t used, std::unique_ptr<Bitmap>& out) {
     const bool alpha = extra > 0 && extraTypes;
     const bool associated = alpha && extraTypes[0] == EXTRASAMPLE_ASSOCALPHA;
     BitmapBuilder builder;
+    std::vector<ARGB> palette;
+    PixelFormat indexedFormat = 0;
+    const bool indexed = !alpha && IsIndexed(tiff, &palette, &indexedFormat);
     if (const Status status =
-            builder.Start(width, height, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
+            indexed
+                ? builder.Start(width, height, indexedFormat, std::move(palette))
+                : builder.Start(width, height, alpha ? PixelFormat32bppARGB : PixelFormat24bppRGB);
         status != Ok)
         return status;
-    const Status status = IsPlainRgb(tiff) ? ReadPlainRgb(tiff, alpha, associated, builder)
-                                           : ReadThroughRgba(tiff, alpha, builder);
+    const Status status = indexed ? ReadIndexes(tiff, (indexedFormat >> 8) & 0xFF, builder)
+                          : IsPlainRgb(tiff) ? ReadPlainRgb(tiff, alpha, associated, builder)
+                                             : ReadThroughRgba(tiff, alpha, builder);
     if (status != Ok)
         return status;
     out = builder.Finish(ImageFormatTIFF);

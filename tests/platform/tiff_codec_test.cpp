@@ -74,6 +74,21 @@ TEST_F(TiffTest, CompressionAndColourDepthParametersKeepThePixels) {
         if (!c.depth.empty())
             parameters.Add(EncoderColorDepth, c.depth);
         const Bytes bytes = Save(bitmap, kTiffEncoder, parameters.Get());
+        // Pictures of a palette or of black and white load back indexed.
+        GpBitmap* loaded = nullptr;
+        ASSERT_EQ(Load(bytes, &loaded), Ok);
+        PixelFormat format = 0;
+        GdipGetImagePixelFormat(loaded, &format);
+        const ULONG depth =
+            c.depth.empty()
+                ? (c.compression.empty() || c.compression[0] == EncoderValueCompressionLZW ||
+                           c.compression[0] == EncoderValueCompressionNone
+                       ? 24
+                       : 1)
+                : c.depth[0];
+        EXPECT_EQ((format >> 8) & 0xFF, depth <= 8 ? depth : (format & PixelFormatAlpha ? 32 : 24))
+            << c.name;
+        GdipDisposeImage(loaded);
         EXPECT_EQ(Decoded(bytes), c.picture)
             << c.name << ": " << Difference(Decoded(bytes), c.picture);
         EXPECT_EQ(DecodeWithPillow(bytes, ".tif"), c.picture) << c.name;
