@@ -39,7 +39,9 @@ enum PaletteFlags {
     PaletteFlagsHalftone = 0x0004,
 };
 
-enum RotateFlipType {
+// A fixed underlying type, so that any number a caller passes is a value to refuse rather than
+// one the compiler may assume away.
+enum RotateFlipType : int {
     RotateNoneFlipNone = 0,
     Rotate90FlipNone = 1,
     Rotate180FlipNone = 2,
