@@ -1,5 +1,6 @@
 #include "platform/gdiplus/pixel_formats_p.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -75,24 +76,88 @@ void IndexedToArgb(const uint8_t* row, int x, int count, uint32_t* argb, const P
     }
 }
 
+// The nearest entries of the colours of one row. The palette's channels lie in arrays of
+// floats, so that the distances to every entry are computed side by side (floats hold these
+// integer sums exactly, so the nearest entry is the one NearestEntry finds), and colours found
+// are remembered in a small direct-mapped table for the runs and repeats of a row.
+class NearestEntries {
+public:
+    explicit NearestEntries(const Palette& palette)
+        : count_(static_cast<int>(std::min<size_t>(palette.entries.size(), kMaxEntries))) {
+        // Entries beyond the palette are too far to be nearest.
+        channels_.fill(kFar);
+        for (int i = 0; i < count_; ++i)
+            for (int c = 0; c < 4; ++c)
+                channels_[c * kMaxEntries + i] =
+                    static_cast<float>(Channel(palette.entries[i], 8 * c));
+        slots_.fill(Slot{0, UINT32_MAX});
+    }
+
+    uint32_t Find(uint32_t argb) {
+        Slot& slot = slots_[(argb * 2654435761u) >> (32 - kSlotBits)];
+        if (slot.index == UINT32_MAX || slot.colour != argb)
+            slot = Slot{argb, Search(argb)};
+        return slot.index;
+    }
+
+private:
+    static constexpr int kMaxEntries = 256;
+    static constexpr float kFar = 4096.0f;
+    static constexpr int kSlotBits = 10;
+    struct Slot {
+        uint32_t colour;
+        uint32_t index;
+    };
+
+    uint32_t Search(uint32_t argb) const {
+        if (count_ == 0)
+            return 0;
+        const int padded = (count_ + 7) & ~7;
+        alignas(32) float distances[kMaxEntries];
+        const float b = static_cast<float>(Channel(argb, 0));
+        const float g = static_cast<float>(Channel(argb, 8));
+        const float r = static_cast<float>(Channel(argb, 16));
+        const float a = static_cast<float>(Channel(argb, 24));
+        const float* cb = channels_.data();
+        const float* cg = cb + kMaxEntries;
+        const float* cr = cg + kMaxEntries;
+        const float* ca = cr + kMaxEntries;
+        for (int i = 0; i < padded; ++i) {
+            const float db = cb[i] - b, dg = cg[i] - g, dr = cr[i] - r, da = ca[i] - a;
+            distances[i] = db * db + dg * dg + dr * dr + da * da;
+        }
+        int best = 0;
+        for (int i = 1; i < count_; ++i)
+            if (distances[i] < distances[best])
+                best = i;
+        return static_cast<uint32_t>(best);
+    }
+
+    int count_;
+    alignas(32) std::array<float, 4 * kMaxEntries> channels_;
+    std::array<Slot, 1u << kSlotBits> slots_;
+};
+
+template <int Bits>
+void StoreIndexAt(uint8_t* row, int x, uint32_t index) {
+    if constexpr (Bits == 8)
+        row[x] = static_cast<uint8_t>(index);
+    else
+        StoreIndex<Bits>(row, x, index);
+}
+
 template <int Bits>
 void IndexedFromArgb(const uint32_t* argb, int count, uint8_t* row, int x, const Palette* palette) {
     static const Palette kEmpty;
     const Palette& colours = palette ? *palette : kEmpty;
-    // Runs of one colour are common; they are matched once.
-    uint32_t lastColour = 0, lastIndex = 0;
-    bool haveLast = false;
-    for (int i = 0; i < count; ++i) {
-        if (!haveLast || argb[i] != lastColour) {
-            lastColour = argb[i];
-            lastIndex = NearestEntry(colours, lastColour);
-            haveLast = true;
-        }
-        if constexpr (Bits == 8)
-            row[x + i] = static_cast<uint8_t>(lastIndex);
-        else
-            StoreIndex<Bits>(row, x + i, lastIndex);
+    if (count < 64) {
+        for (int i = 0; i < count; ++i)
+            StoreIndexAt<Bits>(row, x + i, NearestEntry(colours, argb[i]));
+        return;
     }
+    NearestEntries nearest(colours);
+    for (int i = 0; i < count; ++i)
+        StoreIndexAt<Bits>(row, x + i, nearest.Find(argb[i]));
 }
 
 // ---- 16 bpp ----

@@ -552,6 +552,32 @@ TEST_F(PixelFormatTest, IndexedClonesInTheirOwnFormatKeepPaletteAndIndices) {
     GdipDisposeImage(bitmap);
 }
 
+// Rows long enough to be matched through the table of nearest entries find what single pixels
+// find, also where colours of the table's slots collide.
+TEST_F(PixelFormatTest, LongRowsFindTheNearestEntriesThatSinglePixelsFind) {
+    const INT width = 3000;
+    GpBitmap* bitmap = NewBitmap(width, 1, PixelFormat32bppARGB);
+    BitmapData data{};
+    ASSERT_EQ(GdipBitmapLockBits(bitmap, nullptr, ImageLockModeWrite, PixelFormat32bppARGB, &data),
+              Ok);
+    auto* row = static_cast<uint32_t*>(data.Scan0);
+    uint32_t seed = 1;
+    for (INT x = 0; x < width; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        row[x] = x % 3 == 0 ? row[x / 2] : seed | 0x80000000u;
+    }
+    std::vector<uint32_t> colours(row, row + width);
+    ASSERT_EQ(GdipBitmapUnlockBits(bitmap, &data), Ok);
+    for (PixelFormat format : {PixelFormat8bppIndexed, PixelFormat4bppIndexed}) {
+        GpBitmap* indexed = nullptr;
+        ASSERT_EQ(GdipCloneBitmapAreaI(0, 0, width, 1, format, bitmap, &indexed), Ok);
+        for (INT x = 0; x < width; ++x)
+            ASSERT_EQ(Pixel(indexed, x, 0), Through(format, colours[x])) << x;
+        GdipDisposeImage(indexed);
+    }
+    GdipDisposeImage(bitmap);
+}
+
 // Where pixel (x, y) of a w × h image lands, turned clockwise by quarter turns and then
 // mirrored left to right.
 std::pair<INT, INT> Landing(INT x, INT y, INT w, INT h, int type) {
