@@ -1,7 +1,6 @@
 #include "platform/gdiplus/graphics_p.h"
 
 #include <cstdint>
-#include <cstring>
 
 #include "platform/gdiplus/bitmap_p.h"
 
@@ -37,13 +36,11 @@ GpStatus GdipDeleteGraphics(GpGraphics* graphics) {
 
 GpStatus GdipSetTextRenderingHint(GpGraphics* graphics, TextRenderingHint mode) {
     return WithObject<charart::gdiplus::Graphics>(graphics, [&](charart::gdiplus::Graphics& g) {
-        // A caller of the C interface may pass any number here: read it as the number it is.
-        int32_t value = 0;
-        static_assert(sizeof value == sizeof mode);
-        std::memcpy(&value, &mode, sizeof value);
-        if (value < TextRenderingHintSystemDefault || value > TextRenderingHintClearTypeGridFit)
+        const auto hint =
+            EnumArgument(mode, TextRenderingHintSystemDefault, TextRenderingHintClearTypeGridFit);
+        if (!hint)
             return InvalidParameter;
-        g.SetTextHint(static_cast<TextRenderingHint>(value));
+        g.SetTextHint(*hint);
         return Ok;
     });
 }

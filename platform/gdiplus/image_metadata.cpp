@@ -303,7 +303,10 @@ GpStatus GdipImageRotateFlip(GpImage* image, RotateFlipType rfType) {
     return WithBitmap(image, [&](Bitmap& bitmap) {
         if (bitmap.IsLocked())
             return WrongState;
-        return bitmap.RotateFlip(rfType);
+        const auto type = EnumArgument(rfType, RotateNoneFlipNone, Rotate270FlipX);
+        if (!type)
+            return InvalidParameter;
+        return bitmap.RotateFlip(*type);
     });
 }
 

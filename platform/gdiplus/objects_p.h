@@ -19,8 +19,10 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
+#include <optional>
 #include <type_traits>
 
 #include "platform/gdiplus/gdiplus.h"
@@ -126,6 +128,19 @@ Lease<T> Borrow(const void* opaque) {
     return Acquire<T>(opaque, Access::Shared);
 }
 
+// An enumeration argument, read as the number the caller passed: the C interface lets a caller
+// pass any number there, and reading one that is no value of the enumeration as the enumeration
+// is undefined. The value when it lies in [first, last]; nothing otherwise.
+template <class Enum>
+std::optional<Enum> EnumArgument(const Enum& argument, Enum first, Enum last) {
+    static_assert(std::is_enum_v<Enum> && sizeof(Enum) == sizeof(int32_t));
+    int32_t number;
+    std::memcpy(&number, &argument, sizeof number);
+    if (number < static_cast<int32_t>(first) || number > static_cast<int32_t>(last))
+        return std::nullopt;
+    return static_cast<Enum>(number);
+}
+
 // Runs body; an exception becomes OutOfMemory (allocation) or GenericError (anything else).
 template <class Body>
 Gdiplus::Status Guarded(Body&& body) noexcept {
@@ -164,13 +179,13 @@ Gdiplus::Status Register(std::unique_ptr<T> object, Opaque** out) {
     const auto kind = static_cast<uint16_t>(owned->GetKind());
     const auto inserted = Objects().Insert(owned, kind);
     switch (inserted.error) {
-    case platform::InsertError::None:
-        *out = ToOpaque<Opaque>(inserted.handle);
-        return Gdiplus::Ok;
-    case platform::InsertError::Closed:
-        return Gdiplus::GdiplusNotInitialized;
-    case platform::InsertError::Full:
-        break;
+        case platform::InsertError::None:
+            *out = ToOpaque<Opaque>(inserted.handle);
+            return Gdiplus::Ok;
+        case platform::InsertError::Closed:
+            return Gdiplus::GdiplusNotInitialized;
+        case platform::InsertError::Full:
+            break;
     }
     return Gdiplus::OutOfMemory;
 }

@@ -20,9 +20,10 @@ namespace Gdiplus::DllExports {
 
 GpStatus GdipCreatePen1(ARGB color, REAL width, GpUnit unit, GpPen** pen) {
     return CreateObject(pen, [&]() -> Made {
-        if (!Pen::IsPenUnit(unit) || !IsWidth(width))
+        const auto penUnit = EnumArgument(unit, UnitWorld, UnitMillimeter);
+        if (!penUnit || !Pen::IsPenUnit(*penUnit) || !IsWidth(width))
             return InvalidParameter;
-        return std::make_unique<Pen>(color, width, unit);
+        return std::make_unique<Pen>(color, width, *penUnit);
     });
 }
 
@@ -58,9 +59,10 @@ GpStatus GdipGetPenWidth(GpPen* pen, REAL* width) {
 
 GpStatus GdipSetPenUnit(GpPen* pen, GpUnit unit) {
     return WithObject<Pen>(pen, [&](Pen& found) {
-        if (!Pen::IsPenUnit(unit))
+        const auto penUnit = EnumArgument(unit, UnitWorld, UnitMillimeter);
+        if (!penUnit || !Pen::IsPenUnit(*penUnit))
             return InvalidParameter;
-        found.SetUnit(unit);
+        found.SetUnit(*penUnit);
         return Ok;
     });
 }

@@ -248,9 +248,10 @@ GpStatus GdipSetEmpty(GpRegion* region) {
 
 GpStatus GdipCombineRegionRect(GpRegion* region, const GpRectF* rect, CombineMode combineMode) {
     return WithObject<Region>(region, [&](Region& found) {
-        if (!rect || combineMode < CombineModeReplace || combineMode > CombineModeComplement)
+        const auto mode = EnumArgument(combineMode, CombineModeReplace, CombineModeComplement);
+        if (!rect || !mode)
             return InvalidParameter;
-        found.Combine(Region(*rect), combineMode);
+        found.Combine(Region(*rect), *mode);
         return Ok;
     });
 }
@@ -265,18 +266,19 @@ GpStatus GdipCombineRegionRectI(GpRegion* region, const GpRect* rect, CombineMod
 
 GpStatus GdipCombineRegionRegion(GpRegion* region, GpRegion* region2, CombineMode combineMode) {
     return WithObject<Region>(region, [&](Region& found) -> GpStatus {
-        if (combineMode < CombineModeReplace || combineMode > CombineModeComplement)
+        const auto mode = EnumArgument(combineMode, CombineModeReplace, CombineModeComplement);
+        if (!mode)
             return InvalidParameter;
         if (region2 == region) {
             // Combining a region with itself: the second lease would collide with the first.
             const Region copy = found;
-            found.Combine(copy, combineMode);
+            found.Combine(copy, *mode);
             return Ok;
         }
         Lease<Region> other = Borrow<Region>(region2);
         if (!other)
             return other.Status();
-        found.Combine(*other, combineMode);
+        found.Combine(*other, *mode);
         return Ok;
     });
 }

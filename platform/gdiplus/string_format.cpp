@@ -8,8 +8,8 @@ using namespace charart::gdiplus;
 
 namespace {
 
-bool IsAlignment(Gdiplus::StringAlignment align) {
-    return align >= Gdiplus::StringAlignmentNear && align <= Gdiplus::StringAlignmentFar;
+std::optional<Gdiplus::StringAlignment> AlignmentArgument(const Gdiplus::StringAlignment& align) {
+    return EnumArgument(align, Gdiplus::StringAlignmentNear, Gdiplus::StringAlignmentFar);
 }
 
 }  // namespace
@@ -52,9 +52,10 @@ GpStatus GdipGetStringFormatFlags(const GpStringFormat* format, INT* flags) {
 
 GpStatus GdipSetStringFormatAlign(GpStringFormat* format, StringAlignment align) {
     return WithObject<StringFormat>(format, [&](StringFormat& found) {
-        if (!IsAlignment(align))
+        const auto alignment = AlignmentArgument(align);
+        if (!alignment)
             return InvalidParameter;
-        found.SetAlignment(align);
+        found.SetAlignment(*alignment);
         return Ok;
     });
 }
@@ -70,9 +71,10 @@ GpStatus GdipGetStringFormatAlign(const GpStringFormat* format, StringAlignment*
 
 GpStatus GdipSetStringFormatLineAlign(GpStringFormat* format, StringAlignment align) {
     return WithObject<StringFormat>(format, [&](StringFormat& found) {
-        if (!IsAlignment(align))
+        const auto alignment = AlignmentArgument(align);
+        if (!alignment)
             return InvalidParameter;
-        found.SetLineAlignment(align);
+        found.SetLineAlignment(*alignment);
         return Ok;
     });
 }
@@ -88,9 +90,10 @@ GpStatus GdipGetStringFormatLineAlign(const GpStringFormat* format, StringAlignm
 
 GpStatus GdipSetStringFormatTrimming(GpStringFormat* format, StringTrimming trimming) {
     return WithObject<StringFormat>(format, [&](StringFormat& found) {
-        if (trimming < StringTrimmingNone || trimming > StringTrimmingEllipsisPath)
+        const auto value = EnumArgument(trimming, StringTrimmingNone, StringTrimmingEllipsisPath);
+        if (!value)
             return InvalidParameter;
-        found.SetTrimming(trimming);
+        found.SetTrimming(*value);
         return Ok;
     });
 }
