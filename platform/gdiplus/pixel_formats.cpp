@@ -76,20 +76,13 @@ void IndexedToArgb(const uint8_t* row, int x, int count, uint32_t* argb, const P
     }
 }
 
-// The nearest entries of the colours of one row. The palette's channels lie in arrays of
-// floats, so that the distances to every entry are computed side by side (floats hold these
-// integer sums exactly, so the nearest entry is the one NearestEntry finds), and colours found
-// are remembered in a small direct-mapped table for the runs and repeats of a row.
+// The nearest entries of the colours of one row. Neighbouring pixels are alike, so the search
+// starts from the entry found last and drops every entry as soon as part of its distance exceeds
+// the best so far; colours found are remembered in a small direct-mapped table for the runs and
+// repeats of a row. Ties go to the first entry, as NearestEntry has them.
 class NearestEntries {
 public:
-    explicit NearestEntries(const Palette& palette)
-        : count_(static_cast<int>(std::min<size_t>(palette.entries.size(), kMaxEntries))) {
-        // Entries beyond the palette are too far to be nearest.
-        channels_.fill(kFar);
-        for (int i = 0; i < count_; ++i)
-            for (int c = 0; c < 4; ++c)
-                channels_[c * kMaxEntries + i] =
-                    static_cast<float>(Channel(palette.entries[i], 8 * c));
+    explicit NearestEntries(const Palette& palette) : palette_(palette) {
         slots_.fill(Slot{0, UINT32_MAX});
     }
 
@@ -101,40 +94,58 @@ public:
     }
 
 private:
-    static constexpr int kMaxEntries = 256;
-    static constexpr float kFar = 4096.0f;
     static constexpr int kSlotBits = 10;
     struct Slot {
         uint32_t colour;
         uint32_t index;
     };
 
-    uint32_t Search(uint32_t argb) const {
-        if (count_ == 0)
+    static int Square(uint32_t a, uint32_t b) {
+        const int d = static_cast<int>(a) - static_cast<int>(b);
+        return d * d;
+    }
+
+    uint32_t Search(uint32_t argb) {
+        const std::vector<ARGB>& entries = palette_.entries;
+        const size_t count = entries.size();
+        if (count == 0)
             return 0;
-        const int padded = (count_ + 7) & ~7;
-        alignas(32) float distances[kMaxEntries];
-        const float b = static_cast<float>(Channel(argb, 0));
-        const float g = static_cast<float>(Channel(argb, 8));
-        const float r = static_cast<float>(Channel(argb, 16));
-        const float a = static_cast<float>(Channel(argb, 24));
-        const float* cb = channels_.data();
-        const float* cg = cb + kMaxEntries;
-        const float* cr = cg + kMaxEntries;
-        const float* ca = cr + kMaxEntries;
-        for (int i = 0; i < padded; ++i) {
-            const float db = cb[i] - b, dg = cg[i] - g, dr = cr[i] - r, da = ca[i] - a;
-            distances[i] = db * db + dg * dg + dr * dr + da * da;
-        }
-        int best = 0;
-        for (int i = 1; i < count_; ++i)
-            if (distances[i] < distances[best])
+        const uint32_t a = argb >> 24, r = Channel(argb, 16), g = Channel(argb, 8),
+                       b = Channel(argb, 0);
+        size_t best = last_ < count ? last_ : 0;
+        const uint32_t guess = entries[best];
+        int bestDistance = Square(guess >> 24, a) + Square(Channel(guess, 16), r) +
+                           Square(Channel(guess, 8), g) + Square(Channel(guess, 0), b);
+        for (size_t i = 0; i < count && bestDistance > 0; ++i) {
+            const uint32_t e = entries[i];
+            int d = Square(Channel(e, 16), r);
+            if (d > bestDistance)
+                continue;
+            d += Square(Channel(e, 8), g);
+            if (d > bestDistance)
+                continue;
+            d += Square(Channel(e, 0), b);
+            if (d > bestDistance)
+                continue;
+            d += Square(e >> 24, a);
+            if (d < bestDistance || (d == bestDistance && i < best)) {
                 best = i;
+                bestDistance = d;
+            }
+        }
+        // An exact match found early may still have an equal entry before it.
+        if (bestDistance == 0)
+            for (size_t i = 0; i < best; ++i)
+                if (entries[i] == argb) {
+                    best = i;
+                    break;
+                }
+        last_ = best;
         return static_cast<uint32_t>(best);
     }
 
-    int count_;
-    alignas(32) std::array<float, 4 * kMaxEntries> channels_;
+    const Palette& palette_;
+    size_t last_ = 0;
     std::array<Slot, 1u << kSlotBits> slots_;
 };
 
