@@ -1,6 +1,7 @@
 #include "platform/gdiplus/exif_p.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 
 #include "platform/gdiplus/codec_support_p.h"
@@ -175,6 +176,109 @@ public:
     }
 };
 
+// Tags that say how a TIFF page's pixels are stored; the encoder writes its own.
+bool IsLayoutTag(PROPID id) {
+    switch (id) {
+        case 0x0100:  // width
+        case 0x0101:  // height
+        case 0x0102:  // bits per sample
+        case 0x0103:  // compression
+        case 0x0106:  // photometric interpretation
+        case 0x010A:  // fill order
+        case 0x0111:  // strip offsets
+        case 0x0115:  // samples per pixel
+        case 0x0116:  // rows per strip
+        case 0x0117:  // strip byte counts
+        case 0x011C:  // planar configuration
+        case 0x0124:  // T4 options
+        case 0x0125:  // T6 options
+        case 0x013D:  // predictor
+        case 0x0140:  // colour map
+        case 0x0142:  // tile width
+        case 0x0143:  // tile length
+        case 0x0144:  // tile offsets
+        case 0x0145:  // tile byte counts
+        case 0x014A:  // sub-directories
+        case 0x0152:  // extra samples
+        case 0x0153:  // sample format
+        case 0x015B:  // JPEG tables
+        case 0x0212:  // YCbCr subsampling
+            return true;
+        default:
+            return false;
+    }
+}
+
+// What the TIFF encoder writes itself besides the layout.
+bool IsPageTag(PROPID id) {
+    return id == 0x00FE || id == 0x00FF || id == 0x011A || id == 0x011B || id == 0x0128 ||
+           id == 0x0129;
+}
+
+bool BelongsInTiffDirectory(const Property& p) {
+    const uint32_t width = TypeWidth(p.type);
+    return p.id <= 0xFFFF && !(p.id >= 0x5000 && p.id <= 0x5FFF) && !IsLayoutTag(p.id) &&
+           !IsPageTag(p.id) && p.id != kExifPointer && p.id != kGpsPointer && !IsGpsTag(p.id) &&
+           !IsExifTag(p.id) && width != 0 && !p.value.empty() && p.value.size() % width == 0;
+}
+
+uint32_t LeAt(const std::vector<BYTE>& bytes, size_t at) {
+    return Le32(&bytes[at]);
+}
+
+void PutLe32At(std::vector<BYTE>& bytes, size_t at, uint32_t v) {
+    for (int i = 0; i < 4; ++i)
+        bytes[at + static_cast<size_t>(i)] = static_cast<BYTE>(v >> (8 * i));
+}
+
+// A new directory at the end of the file with the old entries and the items, each value of
+// more than four bytes stored before it; returns its offset.
+uint32_t AppendDirectory(std::vector<BYTE>& tiff, size_t old, uint32_t oldCount,
+                         const std::vector<Property>& items) {
+    std::vector<std::pair<uint16_t, std::array<BYTE, 12>>> entries;
+    for (uint32_t i = 0; i < oldCount; ++i) {
+        std::array<BYTE, 12> entry;
+        std::copy_n(tiff.begin() + static_cast<ptrdiff_t>(old + 2 + size_t{i} * 12), 12,
+                    entry.begin());
+        entries.emplace_back(Le16(entry.data()), entry);
+    }
+    for (const Property& p : items) {
+        const auto tag = static_cast<uint16_t>(p.id);
+        if (!BelongsInTiffDirectory(p) ||
+            std::any_of(entries.begin(), entries.end(),
+                        [tag](const auto& e) { return e.first == tag; }))
+            continue;
+        std::array<BYTE, 12> entry{};
+        std::vector<BYTE> head;
+        PutLe16(head, tag);
+        PutLe16(head, p.type);
+        PutLe32(head, static_cast<uint32_t>(p.value.size() / TypeWidth(p.type)));
+        std::copy(head.begin(), head.end(), entry.begin());
+        if (p.value.size() <= 4) {
+            std::copy(p.value.begin(), p.value.end(), entry.begin() + 8);
+        } else {
+            if (tiff.size() % 2)
+                tiff.push_back(0);
+            const auto at = static_cast<uint32_t>(tiff.size());
+            for (int i = 0; i < 4; ++i)
+                entry[8 + static_cast<size_t>(i)] = static_cast<BYTE>(at >> (8 * i));
+            tiff.insert(tiff.end(), p.value.begin(), p.value.end());
+        }
+        entries.emplace_back(tag, entry);
+    }
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    const uint32_t next = LeAt(tiff, old + 2 + size_t{oldCount} * 12);
+    if (tiff.size() % 2)
+        tiff.push_back(0);
+    const auto offset = static_cast<uint32_t>(tiff.size());
+    PutLe16(tiff, static_cast<uint32_t>(entries.size()));
+    for (const auto& entry : entries)
+        tiff.insert(tiff.end(), entry.second.begin(), entry.second.end());
+    PutLe32(tiff, next);
+    return offset;
+}
+
 }  // namespace
 
 std::vector<Property> ReadExif(std::span<const BYTE> tiff) {
@@ -215,6 +319,45 @@ std::vector<BYTE> WriteExif(const std::vector<Property>& items) {
     if (!gps.empty())
         writer.Put32At(slots[next], writer.Directory(gps, {}, &slots));
     return std::move(writer.bytes);
+}
+
+std::vector<Property> ReadTiffDirectory(std::span<const BYTE> tiff, uint64_t offset) {
+    std::vector<Property> items;
+    if (tiff.size() < 8 || offset > 0xFFFFFFFFu)
+        return items;
+    const bool big = tiff[0] == 'M' && tiff[1] == 'M';
+    if (!big && !(tiff[0] == 'I' && tiff[1] == 'I'))
+        return items;
+    ReadDirectory(Reader(tiff, big), static_cast<uint32_t>(offset), 0, items);
+    std::erase_if(items, [](const Property& p) { return IsLayoutTag(p.id); });
+    return items;
+}
+
+bool AddTiffTags(std::vector<BYTE>& tiff, std::span<const std::vector<Property>* const> pages) {
+    if (tiff.size() < 8 || tiff[0] != 'I' || tiff[1] != 'I' || Le16(&tiff[2]) != 42)
+        return false;
+    size_t pointer = 4;  // where the offset of the next directory is kept
+    for (const std::vector<Property>* items : pages) {
+        const uint32_t directory = LeAt(tiff, pointer);
+        if (directory < 8 || uint64_t{directory} + 2 > tiff.size())
+            return false;
+        const uint32_t count = Le16(&tiff[directory]);
+        if (uint64_t{directory} + 2 + uint64_t{count} * 12 + 4 > tiff.size())
+            return false;
+        uint32_t kept = directory, keptCount = count;
+        if (std::any_of(items->begin(), items->end(), BelongsInTiffDirectory)) {
+            uint64_t extra = 0;
+            for (const Property& p : *items)
+                extra += p.value.size() + 14;
+            if (tiff.size() + extra + size_t{count} * 12 + 8 > 0xFFFFFFFFu)
+                return false;
+            kept = AppendDirectory(tiff, directory, count, *items);
+            keptCount = Le16(&tiff[kept]);
+            PutLe32At(tiff, pointer, kept);
+        }
+        pointer = size_t{kept} + 2 + size_t{keptCount} * 12;
+    }
+    return true;
 }
 
 }  // namespace charart::gdiplus

@@ -17,4 +17,16 @@ std::vector<Property> ReadExif(std::span<const BYTE> tiff);
 // stay out. Empty when there is nothing to write.
 std::vector<BYTE> WriteExif(const std::vector<Property>& items);
 
+// The items of the directory at this offset of a TIFF file (and of the Exif and GPS directories
+// it points to), values in little-endian order, leaving out the tags that describe how the
+// pixels are stored (dimensions, samples, compression, strips, tiles, colour map).
+std::vector<Property> ReadTiffDirectory(std::span<const BYTE> tiff, uint64_t offset);
+
+// Adds items as entries of the directories of a little-endian TIFF file: the items of
+// pages[i] go into the i-th directory of the chain. Tags the directory already holds, tags
+// that describe how the pixels are stored, resolution and page tags, Exif and GPS tags and
+// this library's own range stay out. False when the file's chain is shorter than pages or
+// damaged, or the result would pass 4 GiB.
+bool AddTiffTags(std::vector<BYTE>& tiff, std::span<const std::vector<Property>* const> pages);
+
 }  // namespace charart::gdiplus

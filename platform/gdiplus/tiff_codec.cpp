@@ -3,7 +3,7 @@
 // CCITT, JPEG), with its resolution. Writes one page a frame: LZW by default, or the compression
 // the encoder parameter asks (the CCITT and RLE ones on a 1 bpp picture); 24 bpp, or 32 bpp
 // with alpha, or the colour depth the parameter asks (1 bpp black and white, 4 and 8 bpp
-// palettes).
+// palettes). A page's property items are read from, and written into, its directory.
 #include <tiffio.h>
 
 #include <algorithm>
@@ -11,6 +11,7 @@
 
 #include "platform/gdiplus/codec_support_p.h"
 #include "platform/gdiplus/codecs_p.h"
+#include "platform/gdiplus/exif_p.h"
 
 using namespace Gdiplus;
 
@@ -243,7 +244,8 @@ Status ReadThroughRgba(TIFF* tiff, bool alpha, BitmapBuilder& builder) {
     return Ok;
 }
 
-Status DecodePage(TIFF* tiff, uint64_t used, std::unique_ptr<Bitmap>& out) {
+Status DecodePage(TIFF* tiff, std::span<const BYTE> file, uint64_t used,
+                  std::unique_ptr<Bitmap>& out) {
     uint32_t width = 0, height = 0;
     uint16_t extra = 0;
     uint16_t* extraTypes = nullptr;
@@ -272,6 +274,8 @@ Status DecodePage(TIFF* tiff, uint64_t used, std::unique_ptr<Bitmap>& out) {
         return status;
     out = builder.Finish(ImageFormatTIFF);
     TakeResolution(tiff, *out);
+    for (Property& item : ReadTiffDirectory(file, TIFFCurrentDirOffset(tiff)))
+        out->Properties().Set(std::move(item));
     return Ok;
 }
 
@@ -288,7 +292,7 @@ Status DecodeTiff(IStream* stream, std::unique_ptr<Bitmap>& out) {
     Status failure = Ok;
     do {
         std::unique_ptr<Bitmap> page;
-        failure = DecodePage(tiff.get(), used, page);
+        failure = DecodePage(tiff.get(), bytes, used, page);
         if (failure != Ok)
             break;
         used += uint64_t{page->Width()} * page->Height() * 4;
@@ -466,7 +470,8 @@ Status EncodeTiffFrames(std::span<const Bitmap* const> frames, IStream* stream,
     std::vector<BYTE> bytes;
     MemoryFile file{&bytes, 0};
     {
-        TiffFile tiff = Open(&file, "w");
+        // Little-endian, so that the property items can be added to the directories after.
+        TiffFile tiff = Open(&file, "wl");
         if (!tiff)
             return OutOfMemory;
         for (size_t i = 0; i < frames.size(); ++i) {
@@ -480,6 +485,11 @@ Status EncodeTiffFrames(std::span<const Bitmap* const> frames, IStream* stream,
                 return status;
         }
     }
+    std::vector<const std::vector<Property>*> items;
+    for (const Bitmap* frame : frames)
+        items.push_back(&frame->Properties().Items());
+    if (!AddTiffTags(bytes, items))
+        return Win32Error;
     return WriteAll(stream, bytes.data(), bytes.size());
 }
 

@@ -1,6 +1,9 @@
 // TIFF decoding and encoding: files that ImageMagick wrote (LZW, PackBits, deflate with alpha,
 // three pages of different sizes and depths) against PNGs of their pages, the compression and
-// colour depth parameters, documents written page by page, and damaged files.
+// colour depth parameters, property items as tags of their page, documents written page by
+// page, and damaged files.
+#include <cstring>
+
 #include "tests/platform/codec_test_support.h"
 
 namespace {
@@ -152,6 +155,106 @@ TEST_F(TiffFileTest, ADocumentWrittenPageByPageHoldsEveryPage) {
     GdipDisposeImage(loaded);
     for (GpBitmap* b : {first, second, third})
         GdipDisposeImage(b);
+}
+
+struct TagCase {
+    PROPID id;
+    WORD type;
+    Bytes value;
+};
+
+Bytes Text(const char* text) {
+    return Bytes(text, text + std::strlen(text) + 1);
+}
+
+const TagCase kTagCases[] = {
+    {0x010E, PropertyTagTypeASCII, Text("A description long enough to live outside")},
+    {0x010F, PropertyTagTypeASCII, Text("ab")},  // fits in the entry itself
+    {0x0131, PropertyTagTypeASCII, Text("charart")},
+    {0x0112, PropertyTagTypeShort, {3, 0}},
+    {0x0141, PropertyTagTypeShort, {1, 0, 2, 0}},                 // half-tone hints
+    {0x011E, PropertyTagTypeRational, {1, 0, 0, 0, 2, 0, 0, 0}},  // x position
+    {0xC000, PropertyTagTypeSRational, {0xFF, 0xFF, 0xFF, 0xFF, 3, 0, 0, 0}},
+    {0xC001, PropertyTagTypeLong, {1, 2, 3, 4, 5, 6, 7, 8}},
+    {0xC002, PropertyTagTypeByte, {9}},
+    {0xC003, PropertyTagTypeUndefined, {1, 2, 3, 4, 5, 6, 7}},
+};
+
+TEST_F(TiffTest, PropertyItemsTravelAsTagsOfTheirDirectory) {
+    GpBitmap* bitmap = MakeBitmap(Gradient(9, 7, false));
+    ASSERT_EQ(GdipBitmapSetResolution(bitmap, 150, 75), Ok);
+    for (const TagCase& c : kTagCases)
+        ASSERT_EQ(SetProperty(bitmap, c.id, c.type, c.value), Ok) << std::hex << c.id;
+    // The encoder writes the layout and resolution itself, once.
+    ASSERT_EQ(SetProperty(bitmap, 0x0100, PropertyTagTypeLong, {99, 0, 0, 0}), Ok);
+    ASSERT_EQ(SetProperty(bitmap, 0x011A, PropertyTagTypeRational, {7, 0, 0, 0, 1, 0, 0, 0}), Ok);
+    for (const ULONG compression : {EncoderValueCompressionLZW, EncoderValueCompressionNone}) {
+        Parameters parameters;
+        parameters.Add(EncoderCompression, {compression});
+        const Bytes file = Save(bitmap, kTiffEncoder, parameters.Get());
+        GpBitmap* loaded = nullptr;
+        ASSERT_EQ(Load(file, &loaded), Ok);
+        EXPECT_EQ(Pixels(loaded), Pixels(bitmap));
+        for (const TagCase& c : kTagCases) {
+            const Item item = GetProperty(loaded, c.id);
+            EXPECT_TRUE(item.found) << std::hex << c.id;
+            EXPECT_EQ(item.type, c.type) << std::hex << c.id;
+            EXPECT_EQ(item.value, c.value) << std::hex << c.id;
+        }
+        EXPECT_FALSE(GetProperty(loaded, 0x0100).found);
+        EXPECT_EQ(GetProperty(loaded, 0x011A).value, (Bytes{150, 0, 0, 0, 1, 0, 0, 0}));
+        UINT width = 0;
+        EXPECT_EQ(GdipGetImageWidth(loaded, &width), Ok);
+        EXPECT_EQ(width, 9u);
+        GdipDisposeImage(loaded);
+        // Another reader accepts the directories the items were added to.
+        std::string output;
+        const auto path = std::filesystem::temp_directory_path() /
+                          ("charart-tags-" + std::to_string(getpid()) + ".tif");
+        {
+            std::ofstream out(path, std::ios::binary);
+            out.write(reinterpret_cast<const char*>(file.data()),
+                      static_cast<std::streamsize>(file.size()));
+        }
+        EXPECT_EQ(
+            RunCommand("identify -format '%[tiff:software] %w' '" + path.string() + "' 2>/dev/null",
+                       &output),
+            0);
+        EXPECT_EQ(output, "charart 9");
+        std::filesystem::remove(path);
+    }
+    GdipDisposeImage(bitmap);
+}
+
+TEST_F(TiffFileTest, EachPageKeepsThePropertyItemsSetOnIt) {
+    GpBitmap* first = MakeBitmap(Gradient(6, 4, false));
+    GpBitmap* second = MakeBitmap(Coloured(5, 3, 4, false));
+    ASSERT_EQ(SetProperty(first, 0x010E, PropertyTagTypeASCII, Text("first page")), Ok);
+    ASSERT_EQ(SetProperty(first, 0x0112, PropertyTagTypeShort, {1, 0}), Ok);
+    ASSERT_EQ(SetProperty(second, 0x010E, PropertyTagTypeASCII, Text("second page")), Ok);
+    ASSERT_EQ(SetProperty(second, 0x013B, PropertyTagTypeASCII, Text("an artist")), Ok);
+    Parameters multi, page, flush;
+    multi.Add(EncoderSaveFlag, {EncoderValueMultiFrame});
+    page.Add(EncoderSaveFlag, {EncoderValueFrameDimensionPage});
+    flush.Add(EncoderSaveFlag, {EncoderValueFlush});
+    const std::u16string name = path_.u16string();
+    ASSERT_EQ(GdipSaveImageToFile(first, name.c_str(), &kTiffEncoder, multi.Get()), Ok);
+    ASSERT_EQ(GdipSaveAddImage(first, second, page.Get()), Ok);
+    ASSERT_EQ(GdipSaveAdd(first, flush.Get()), Ok);
+
+    GpBitmap* loaded = nullptr;
+    ASSERT_EQ(GdipCreateBitmapFromFile(name.c_str(), &loaded), Ok);
+    ASSERT_EQ(GdipImageSelectActiveFrame(loaded, &FrameDimensionPage, 1), Ok);
+    EXPECT_EQ(GetProperty(loaded, 0x010E).value, Text("second page"));
+    EXPECT_EQ(GetProperty(loaded, 0x013B).value, Text("an artist"));
+    EXPECT_FALSE(GetProperty(loaded, 0x0112).found);
+    ASSERT_EQ(GdipImageSelectActiveFrame(loaded, &FrameDimensionPage, 0), Ok);
+    EXPECT_EQ(GetProperty(loaded, 0x010E).value, Text("first page"));
+    EXPECT_EQ(GetProperty(loaded, 0x0112).value, (Bytes{1, 0}));
+    EXPECT_FALSE(GetProperty(loaded, 0x013B).found);
+    GdipDisposeImage(loaded);
+    GdipDisposeImage(first);
+    GdipDisposeImage(second);
 }
 
 TEST_F(TiffTest, DamagedAndHostileFilesAnswerAStatus) {
