@@ -73,6 +73,9 @@ GpStatus GdipSetPropertyItem(GpImage* image, const PropertyItem* item);
 // large to hold OutOfMemory.
 GpStatus GdipLoadImageFromStream(IStream* stream, GpImage** image);
 GpStatus GdipLoadImageFromFile(const WCHAR* filename, GpImage** image);
+// The ICM variants decode as the plain ones do: no embedded colour profile is applied.
+GpStatus GdipLoadImageFromStreamICM(IStream* stream, GpImage** image);
+GpStatus GdipLoadImageFromFileICM(const WCHAR* filename, GpImage** image);
 
 // Encoding writes through IStream alone, from the stream's current position. No encoder for
 // clsidEncoder answers UnknownImageFormat; a file is written only once the encoding succeeded.

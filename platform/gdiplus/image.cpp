@@ -527,6 +527,14 @@ GpStatus GdipCreateBitmapFromFile(const WCHAR* filename, GpBitmap** bitmap) {
     return LoadFromFile(filename, bitmap);
 }
 
+GpStatus GdipLoadImageFromStreamICM(IStream* stream, GpImage** image) {
+    return LoadFromStream(stream, image);
+}
+
+GpStatus GdipLoadImageFromFileICM(const WCHAR* filename, GpImage** image) {
+    return LoadFromFile(filename, image);
+}
+
 GpStatus GdipCreateBitmapFromStreamICM(IStream* stream, GpBitmap** bitmap) {
     return LoadFromStream(stream, bitmap);
 }

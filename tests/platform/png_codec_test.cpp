@@ -420,11 +420,21 @@ TEST_F(PngTest, ImagesLoadFromTheStreamsCurrentPosition) {
     stream.Rewind();
     LARGE_INTEGER skip{};
     skip.QuadPart = sizeof(prefix);
-    stream.get()->Seek(skip, STREAM_SEEK_SET, nullptr);
-    GpImage* image = nullptr;
-    ASSERT_EQ(GdipLoadImageFromStream(stream.get(), &image), Ok);
-    EXPECT_EQ(Pixels(static_cast<GpBitmap*>(image)), Pixels(source));
-    GdipDisposeImage(image);
+    // The ICM loaders read the same pixels: no colour profile is applied.
+    using Loader = GpStatus (*)(IStream*, GpImage**);
+    const Loader loaders[] = {
+        GdipLoadImageFromStream, GdipLoadImageFromStreamICM, [](IStream* s, GpImage** image) {
+            return GdipCreateBitmapFromStreamICM(s, reinterpret_cast<GpBitmap**>(image));
+        }};
+    for (const Loader load : loaders) {
+        stream.get()->Seek(skip, STREAM_SEEK_SET, nullptr);
+        GpImage* image = nullptr;
+        ASSERT_EQ(load(stream.get(), &image), Ok);
+        EXPECT_EQ(Pixels(static_cast<GpBitmap*>(image)), Pixels(source));
+        GdipDisposeImage(image);
+        EXPECT_EQ(load(nullptr, &image), InvalidParameter);
+        EXPECT_EQ(load(stream.get(), nullptr), InvalidParameter);
+    }
     GdipDisposeImage(source);
 }
 
@@ -614,11 +624,13 @@ TEST_F(PngFileTest, FilesWithUnicodeNamesRoundTrip) {
     GpBitmap* bitmap = nullptr;
     ASSERT_EQ(GdipCreateBitmapFromFile(name.c_str(), &bitmap), Ok);
     EXPECT_EQ(Pixels(bitmap), Pixels(source));
-    GpImage* image = nullptr;
-    ASSERT_EQ(GdipLoadImageFromFile(name.c_str(), &image), Ok);
-    EXPECT_EQ(Pixels(static_cast<GpBitmap*>(image)), Pixels(source));
+    for (const auto load : {GdipLoadImageFromFile, GdipLoadImageFromFileICM}) {
+        GpImage* image = nullptr;
+        ASSERT_EQ(load(name.c_str(), &image), Ok);
+        EXPECT_EQ(Pixels(static_cast<GpBitmap*>(image)), Pixels(source));
+        GdipDisposeImage(image);
+    }
     GdipDisposeImage(bitmap);
-    GdipDisposeImage(image);
     GdipDisposeImage(source);
 }
 
