@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -340,6 +341,78 @@ TEST_F(ImageTest, FilesByGbkAndUtf16Names) {
     unterminated.resize(unterminated.size() - 2);
     Image again;
     EXPECT_TRUE(again.LoadFromFileW(unterminated));
+    std::filesystem::remove_all(dir);
+}
+
+TEST_F(ImageTest, BitmapsOverTheCallersPixels) {
+    // Rows of 3 pixels padded to 16 bytes; a negative stride starts at the last row.
+    struct Case {
+        const char* name;
+        int32_t stride;
+        size_t firstRow;  // index in words of row 0
+    };
+    const Case cases[] = {{"top-down", 16, 0}, {"bottom-up", -16, 4}};
+    for (const Case& c : cases) {
+        std::vector<uint32_t> pixels(8, 0);
+        pixels[c.firstRow] = 0xFF112233;
+        pixels[c.firstRow + static_cast<size_t>(c.stride / 4) + 2] = 0x80445566;
+        Image image;
+        ASSERT_TRUE(
+            image.CreateFromScan0(3, 2, c.stride, PixelFormat32bppARGB, pixels.data() + c.firstRow))
+            << c.name;
+        EXPECT_EQ(image.GetPixel(0, 0), 0xFF112233u) << c.name;
+        EXPECT_EQ(image.GetPixel(2, 1), 0x80445566u) << c.name;
+        ASSERT_TRUE(image.SetPixel(1, 1, 0xFFABCDEF));
+        EXPECT_EQ(pixels[c.firstRow + static_cast<size_t>(c.stride / 4) + 1], 0xFFABCDEFu)
+            << c.name;
+        BitmapData data{};
+        ASSERT_TRUE(image.LockBits(MakeRect(0, 0, 3, 2), ImageLockModeRead | ImageLockModeWrite,
+                                   PixelFormat32bppARGB, data));
+        static_cast<uint32_t*>(data.Scan0)[1] = 0x01020304;
+        ASSERT_TRUE(image.UnlockBits(data));
+        EXPECT_EQ(pixels[c.firstRow + 1], 0x01020304u) << c.name;
+    }
+    // Without pixels the bitmap owns zeroed memory; a stride too small for a row is refused.
+    Image owned;
+    ASSERT_TRUE(owned.CreateFromScan0(4, 4, 0, PixelFormat24bppRGB));
+    EXPECT_EQ(owned.GetPixelFormat(), PixelFormat24bppRGB);
+    EXPECT_EQ(owned.GetPixel(3, 3), 0xFF000000u);
+    std::vector<uint32_t> small(4, 0);
+    Image refused;
+    EXPECT_FALSE(refused.CreateFromScan0(4, 1, 8, PixelFormat32bppARGB, small.data()));
+    EXPECT_EQ(g_lastStatus, InvalidParameter);
+    EXPECT_EQ(refused.GetHandle(), 0u);
+}
+
+TEST_F(ImageTest, SavingToAUtf16NameDefaultsToBmp) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("charart-wide-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string name = dir.string() + "/picture.png";
+    Image source;
+    Fill(source, 4, 3);
+    ASSERT_TRUE(source.SaveToFileW(TextToWide(name)));
+    std::vector<uint8_t> head(2, 0);
+    {
+        FILE* file = std::fopen(name.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(std::fread(head.data(), 1, 2, file), 2u);
+        std::fclose(file);
+    }
+    EXPECT_EQ(head, (std::vector<uint8_t>{'B', 'M'}));
+    Image loaded;
+    ASSERT_TRUE(loaded.LoadFromFileW(TextToWide(name)));
+    EXPECT_EQ(loaded.GetRawFormat(), Image::kBmpFormat);
+    EXPECT_EQ(Pixels(loaded), Pixels(source));
+
+    ASSERT_TRUE(source.SaveToFileW(TextToWide(name), Image::kPngFormat));
+    ASSERT_TRUE(loaded.Dispose());
+    ASSERT_TRUE(loaded.LoadFromFileW(TextToWide(name)));
+    EXPECT_EQ(loaded.GetRawFormat(), Image::kPngFormat);
+    // No encoder for the format: no call, no file change, the status kept.
+    g_lastStatus = Aborted;
+    EXPECT_FALSE(source.SaveToFileW(TextToWide(name), "{b96b3caf-0728-11d3-9d7b-0000f81ef32e}"));
+    EXPECT_EQ(g_lastStatus, Aborted);
     std::filesystem::remove_all(dir);
 }
 
