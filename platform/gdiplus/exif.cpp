@@ -215,11 +215,16 @@ bool IsPageTag(PROPID id) {
            id == 0x0129;
 }
 
-bool BelongsInTiffDirectory(const Property& p) {
+// Which directory of a TIFF page an item goes to.
+enum class TiffPlace { None, Page, Exif, Gps };
+
+TiffPlace PlaceInTiff(const Property& p) {
     const uint32_t width = TypeWidth(p.type);
-    return p.id <= 0xFFFF && !(p.id >= 0x5000 && p.id <= 0x5FFF) && !IsLayoutTag(p.id) &&
-           !IsPageTag(p.id) && p.id != kExifPointer && p.id != kGpsPointer && !IsGpsTag(p.id) &&
-           !IsExifTag(p.id) && width != 0 && !p.value.empty() && p.value.size() % width == 0;
+    if (p.id > 0xFFFF || (p.id >= 0x5000 && p.id <= 0x5FFF) || IsLayoutTag(p.id) ||
+        IsPageTag(p.id) || p.id == kExifPointer || p.id == kGpsPointer || width == 0 ||
+        p.value.empty() || p.value.size() % width != 0 || p.value.size() / width > 0xFFFFFFFFu)
+        return TiffPlace::None;
+    return IsGpsTag(p.id) ? TiffPlace::Gps : IsExifTag(p.id) ? TiffPlace::Exif : TiffPlace::Page;
 }
 
 uint32_t LeAt(const std::vector<BYTE>& bytes, size_t at) {
@@ -231,52 +236,79 @@ void PutLe32At(std::vector<BYTE>& bytes, size_t at, uint32_t v) {
         bytes[at + static_cast<size_t>(i)] = static_cast<BYTE>(v >> (8 * i));
 }
 
-// A new directory at the end of the file with the old entries and the items, each value of
-// more than four bytes stored before it; returns its offset.
-uint32_t AppendDirectory(std::vector<BYTE>& tiff, size_t old, uint32_t oldCount,
-                         const std::vector<Property>& items) {
-    std::vector<std::pair<uint16_t, std::array<BYTE, 12>>> entries;
-    for (uint32_t i = 0; i < oldCount; ++i) {
-        std::array<BYTE, 12> entry;
-        std::copy_n(tiff.begin() + static_cast<ptrdiff_t>(old + 2 + size_t{i} * 12), 12,
-                    entry.begin());
-        entries.emplace_back(Le16(entry.data()), entry);
+using Entry = std::pair<uint16_t, std::array<BYTE, 12>>;
+
+Entry MakeEntry(uint16_t tag, uint16_t type, uint32_t count, uint32_t valueOrOffset) {
+    std::vector<BYTE> bytes;
+    PutLe16(bytes, tag);
+    PutLe16(bytes, type);
+    PutLe32(bytes, count);
+    PutLe32(bytes, valueOrOffset);
+    Entry entry{tag, {}};
+    std::copy(bytes.begin(), bytes.end(), entry.second.begin());
+    return entry;
+}
+
+// The item's entry; a value of more than four bytes is appended to the file first.
+Entry AppendItem(std::vector<BYTE>& tiff, const Property& p) {
+    Entry entry = MakeEntry(static_cast<uint16_t>(p.id), p.type,
+                            static_cast<uint32_t>(p.value.size() / TypeWidth(p.type)), 0);
+    if (p.value.size() <= 4) {
+        std::copy(p.value.begin(), p.value.end(), entry.second.begin() + 8);
+    } else {
+        if (tiff.size() % 2)
+            tiff.push_back(0);
+        const auto at = static_cast<uint32_t>(tiff.size());
+        for (int i = 0; i < 4; ++i)
+            entry.second[8 + static_cast<size_t>(i)] = static_cast<BYTE>(at >> (8 * i));
+        tiff.insert(tiff.end(), p.value.begin(), p.value.end());
     }
-    for (const Property& p : items) {
-        const auto tag = static_cast<uint16_t>(p.id);
-        if (!BelongsInTiffDirectory(p) ||
-            std::any_of(entries.begin(), entries.end(),
-                        [tag](const auto& e) { return e.first == tag; }))
-            continue;
-        std::array<BYTE, 12> entry{};
-        std::vector<BYTE> head;
-        PutLe16(head, tag);
-        PutLe16(head, p.type);
-        PutLe32(head, static_cast<uint32_t>(p.value.size() / TypeWidth(p.type)));
-        std::copy(head.begin(), head.end(), entry.begin());
-        if (p.value.size() <= 4) {
-            std::copy(p.value.begin(), p.value.end(), entry.begin() + 8);
-        } else {
-            if (tiff.size() % 2)
-                tiff.push_back(0);
-            const auto at = static_cast<uint32_t>(tiff.size());
-            for (int i = 0; i < 4; ++i)
-                entry[8 + static_cast<size_t>(i)] = static_cast<BYTE>(at >> (8 * i));
-            tiff.insert(tiff.end(), p.value.begin(), p.value.end());
-        }
-        entries.emplace_back(tag, entry);
-    }
+    return entry;
+}
+
+// Appends a directory of the entries, in tag order, and returns its offset.
+uint32_t AppendEntries(std::vector<BYTE>& tiff, std::vector<Entry> entries, uint32_t next) {
     std::stable_sort(entries.begin(), entries.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-    const uint32_t next = LeAt(tiff, old + 2 + size_t{oldCount} * 12);
+                     [](const Entry& a, const Entry& b) { return a.first < b.first; });
     if (tiff.size() % 2)
         tiff.push_back(0);
     const auto offset = static_cast<uint32_t>(tiff.size());
     PutLe16(tiff, static_cast<uint32_t>(entries.size()));
-    for (const auto& entry : entries)
+    for (const Entry& entry : entries)
         tiff.insert(tiff.end(), entry.second.begin(), entry.second.end());
     PutLe32(tiff, next);
     return offset;
+}
+
+// A new directory at the end of the file with the old entries and the items (Exif and GPS
+// items in directories of their own that it points to); returns its offset.
+uint32_t AppendDirectory(std::vector<BYTE>& tiff, size_t old, uint32_t oldCount,
+                         const std::vector<Property>& items) {
+    std::vector<Entry> entries, exif, gps;
+    for (uint32_t i = 0; i < oldCount; ++i) {
+        Entry entry;
+        std::copy_n(tiff.begin() + static_cast<ptrdiff_t>(old + 2 + size_t{i} * 12), 12,
+                    entry.second.begin());
+        entry.first = Le16(entry.second.data());
+        entries.push_back(entry);
+    }
+    const auto has = [](const std::vector<Entry>& list, uint32_t tag) {
+        return std::any_of(list.begin(), list.end(),
+                           [tag](const Entry& e) { return e.first == tag; });
+    };
+    for (const Property& p : items) {
+        const TiffPlace place = PlaceInTiff(p);
+        std::vector<Entry>& list = place == TiffPlace::Exif  ? exif
+                                   : place == TiffPlace::Gps ? gps
+                                                             : entries;
+        if (place != TiffPlace::None && !has(list, p.id))
+            list.push_back(AppendItem(tiff, p));
+    }
+    if (!exif.empty() && !has(entries, kExifPointer))
+        entries.push_back(MakeEntry(kExifPointer, 4, 1, AppendEntries(tiff, exif, 0)));
+    if (!gps.empty() && !has(entries, kGpsPointer))
+        entries.push_back(MakeEntry(kGpsPointer, 4, 1, AppendEntries(tiff, gps, 0)));
+    return AppendEntries(tiff, std::move(entries), LeAt(tiff, old + 2 + size_t{oldCount} * 12));
 }
 
 }  // namespace
@@ -345,11 +377,13 @@ bool AddTiffTags(std::vector<BYTE>& tiff, std::span<const std::vector<Property>*
         if (uint64_t{directory} + 2 + uint64_t{count} * 12 + 4 > tiff.size())
             return false;
         uint32_t kept = directory, keptCount = count;
-        if (std::any_of(items->begin(), items->end(), BelongsInTiffDirectory)) {
+        if (std::any_of(items->begin(), items->end(),
+                        [](const Property& p) { return PlaceInTiff(p) != TiffPlace::None; })) {
             uint64_t extra = 0;
             for (const Property& p : *items)
                 extra += p.value.size() + 14;
-            if (tiff.size() + extra + size_t{count} * 12 + 8 > 0xFFFFFFFFu)
+            // The old entries, two pointers and three directories' counts and links.
+            if (tiff.size() + extra + size_t{count} * 12 + 64 > 0xFFFFFFFFu)
                 return false;
             kept = AppendDirectory(tiff, directory, count, *items);
             keptCount = Le16(&tiff[kept]);

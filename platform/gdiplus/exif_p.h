@@ -23,10 +23,10 @@ std::vector<BYTE> WriteExif(const std::vector<Property>& items);
 std::vector<Property> ReadTiffDirectory(std::span<const BYTE> tiff, uint64_t offset);
 
 // Adds items as entries of the directories of a little-endian TIFF file: the items of
-// pages[i] go into the i-th directory of the chain. Tags the directory already holds, tags
-// that describe how the pixels are stored, resolution and page tags, Exif and GPS tags and
-// this library's own range stay out. False when the file's chain is shorter than pages or
-// damaged, or the result would pass 4 GiB.
+// pages[i] go into the i-th directory of the chain, Exif and GPS tags into Exif and GPS
+// directories it points to. Tags the directory already holds, tags that describe how the
+// pixels are stored, resolution and page tags, and this library's own range stay out. False when
+// the file's chain is shorter than pages or damaged, or the result would pass 4 GiB.
 bool AddTiffTags(std::vector<BYTE>& tiff, std::span<const std::vector<Property>* const> pages);
 
 }  // namespace charart::gdiplus

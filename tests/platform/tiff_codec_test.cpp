@@ -178,6 +178,10 @@ const TagCase kTagCases[] = {
     {0xC001, PropertyTagTypeLong, {1, 2, 3, 4, 5, 6, 7, 8}},
     {0xC002, PropertyTagTypeByte, {9}},
     {0xC003, PropertyTagTypeUndefined, {1, 2, 3, 4, 5, 6, 7}},
+    // In the Exif and GPS directories the page points to.
+    {0x9003, PropertyTagTypeASCII, Text("2026:12:12 10:00:00")},
+    {0xA002, PropertyTagTypeLong, {9, 0, 0, 0}},
+    {0x0001, PropertyTagTypeASCII, Text("N")},
 };
 
 TEST_F(TiffTest, PropertyItemsTravelAsTagsOfTheirDirectory) {
