@@ -261,6 +261,28 @@ TEST_F(TiffFileTest, EachPageKeepsThePropertyItemsSetOnIt) {
     GdipDisposeImage(second);
 }
 
+TEST_F(TiffFileTest, ItemsOfABigEndianFileFromImageMagickComeInLittleEndianOrder) {
+    ASSERT_EQ(RunCommand("convert -size 4x3 xc:red -orient TopRight -set comment 'from magick' "
+                         "-define tiff:endian=msb '" +
+                         path_.string() + "' 2>/dev/null"),
+              0);
+    const Bytes file = ReadFile(path_);
+    ASSERT_GE(file.size(), 2u);
+    ASSERT_EQ(file[0], 'M');
+    GpBitmap* loaded = nullptr;
+    ASSERT_EQ(Load(file, &loaded), Ok);
+    const Item description = GetProperty(loaded, 0x010E);
+    EXPECT_EQ(description.type, PropertyTagTypeASCII);
+    EXPECT_EQ(description.value, Text("from magick"));
+    const Item orientation = GetProperty(loaded, 0x0112);
+    EXPECT_EQ(orientation.type, PropertyTagTypeShort);
+    EXPECT_EQ(orientation.value, (Bytes{2, 0}));
+    // How the pixels are stored is the decoder's business, not an item.
+    for (const PROPID layout : {0x0100u, 0x0101u, 0x0102u, 0x0103u, 0x0111u, 0x0117u})
+        EXPECT_FALSE(GetProperty(loaded, layout).found) << std::hex << layout;
+    GdipDisposeImage(loaded);
+}
+
 TEST_F(TiffTest, DamagedAndHostileFilesAnswerAStatus) {
     const Bytes good = ReadFile(Fixture("tiff/pages.tif"));
     // A directory of one entry pointing at itself, in a file of a few bytes.
