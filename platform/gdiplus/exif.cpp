@@ -383,7 +383,8 @@ bool AddTiffTags(std::vector<BYTE>& tiff, std::span<const std::vector<Property>*
             for (const Property& p : *items)
                 extra += p.value.size() + 14;
             // The old entries, two pointers and three directories' counts and links.
-            if (tiff.size() + extra + size_t{count} * 12 + 64 > 0xFFFFFFFFu)
+            if (tiff.size() + extra + size_t{count} * 12 + 64 > 0xFFFFFFFFu ||
+                count + items->size() + 2 > 0xFFFF)
                 return false;
             kept = AppendDirectory(tiff, directory, count, *items);
             keptCount = Le16(&tiff[kept]);

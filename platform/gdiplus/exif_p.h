@@ -26,7 +26,8 @@ std::vector<Property> ReadTiffDirectory(std::span<const BYTE> tiff, uint64_t off
 // pages[i] go into the i-th directory of the chain, Exif and GPS tags into Exif and GPS
 // directories it points to. Tags the directory already holds, tags that describe how the
 // pixels are stored, resolution and page tags, and this library's own range stay out. False when
-// the file's chain is shorter than pages or damaged, or the result would pass 4 GiB.
+// the file's chain is shorter than pages or damaged, or the result would pass 4 GiB or
+// hold more entries than a directory can.
 bool AddTiffTags(std::vector<BYTE>& tiff, std::span<const std::vector<Property>* const> pages);
 
 }  // namespace charart::gdiplus
