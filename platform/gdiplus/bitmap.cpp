@@ -238,8 +238,7 @@ Status Bitmap::SelectFrame(UINT index) {
     palette_ = std::move(frame->palette_);
     SetResolution(frame->DpiX(), frame->DpiY());
     SetFileFlags(frame->FileFlags());
-    if (!frame->Properties().Items().empty())
-        Properties() = frame->Properties();
+    Properties() = frame->Properties();
     return Ok;
 }
 

@@ -283,6 +283,62 @@ TEST_F(TiffFileTest, ItemsOfABigEndianFileFromImageMagickComeInLittleEndianOrder
     GdipDisposeImage(loaded);
 }
 
+// Two 1 x 1 grey pages; only the first has a description.
+Bytes TwoPagesOneDescribed() {
+    Bytes file{'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto put16 = [&](uint32_t v) {
+        file.push_back(static_cast<uint8_t>(v));
+        file.push_back(static_cast<uint8_t>(v >> 8));
+    };
+    const auto put32 = [&](uint32_t v) {
+        put16(v & 0xFFFF);
+        put16(v >> 16);
+    };
+    const auto entry = [&](uint32_t tag, uint32_t type, uint32_t value) {
+        put16(tag);
+        put16(type);
+        put32(1);
+        put32(value);
+    };
+    constexpr uint32_t kSecond = 8 + 2 + 9 * 12 + 4, kPixels = kSecond + 2 + 8 * 12 + 4;
+    for (int page = 0; page < 2; ++page) {
+        put16(page == 0 ? 9 : 8);
+        entry(0x0100, 3, 1);
+        entry(0x0101, 3, 1);
+        entry(0x0102, 3, 8);
+        entry(0x0106, 3, 1);
+        if (page == 0) {
+            put16(0x010E);
+            put16(2);
+            put32(4);
+            file.insert(file.end(), {'o', 'n', 'e', 0});
+        }
+        entry(0x0111, 4, kPixels + static_cast<uint32_t>(page));
+        entry(0x0115, 3, 1);
+        entry(0x0116, 3, 1);
+        entry(0x0117, 4, 1);
+        put32(page == 0 ? kSecond : 0);
+    }
+    file.insert(file.end(), {0x80, 0x40});
+    return file;
+}
+
+TEST_F(TiffTest, APageWithoutItemsShowsNoneOfAnotherPages) {
+    GpBitmap* loaded = nullptr;
+    ASSERT_EQ(Load(TwoPagesOneDescribed(), &loaded), Ok);
+    EXPECT_EQ(GetProperty(loaded, 0x010E).value, Text("one"));
+    ASSERT_EQ(GdipImageSelectActiveFrame(loaded, &FrameDimensionPage, 1), Ok);
+    UINT count = 99;
+    EXPECT_EQ(GdipGetPropertyCount(loaded, &count), Ok);
+    EXPECT_EQ(count, 0u);
+    ARGB pixel = 0;
+    EXPECT_EQ(GdipBitmapGetPixel(loaded, 0, 0, &pixel), Ok);
+    EXPECT_EQ(pixel, 0xFF404040u);
+    ASSERT_EQ(GdipImageSelectActiveFrame(loaded, &FrameDimensionPage, 0), Ok);
+    EXPECT_EQ(GetProperty(loaded, 0x010E).value, Text("one"));
+    GdipDisposeImage(loaded);
+}
+
 TEST_F(TiffTest, DamagedAndHostileFilesAnswerAStatus) {
     const Bytes good = ReadFile(Fixture("tiff/pages.tif"));
     // A directory of one entry pointing at itself, in a file of a few bytes.
