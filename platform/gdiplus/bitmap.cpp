@@ -69,6 +69,21 @@ DecodedFrames::DecodedFrames(GUID dimension, std::vector<std::unique_ptr<Bitmap>
 
 DecodedFrames::~DecodedFrames() = default;
 
+Status DecodedFrames::HandOver(GUID dimension, std::vector<std::unique_ptr<Bitmap>> frames,
+                               std::unique_ptr<Bitmap>& out) {
+    if (frames.size() == 1) {
+        out = std::move(frames.front());
+        return Ok;
+    }
+    auto all = std::make_shared<DecodedFrames>(dimension, std::move(frames));
+    std::unique_ptr<Bitmap> first;
+    if (const Status status = all->Decode(0, first); status != Ok)
+        return status;
+    first->SetFrames(std::move(all));
+    out = std::move(first);
+    return Ok;
+}
+
 Status DecodedFrames::Decode(UINT index, std::unique_ptr<Bitmap>& out) const {
     if (index >= frames_.size() || !frames_[index])
         return InvalidParameter;

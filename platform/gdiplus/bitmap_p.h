@@ -82,6 +82,10 @@ public:
 class DecodedFrames final : public FrameSource {
 public:
     DecodedFrames(GUID dimension, std::vector<std::unique_ptr<Bitmap>> frames);
+    // What a decoder hands over for frames (at least one) along dimension: the one frame as it
+    // is, or frame 0 carrying all of them.
+    static Gdiplus::Status HandOver(GUID dimension, std::vector<std::unique_ptr<Bitmap>> frames,
+                                    std::unique_ptr<Bitmap>& out);
     ~DecodedFrames() override;
     GUID Dimension() const override { return dimension_; }
     UINT Count() const override { return static_cast<UINT>(frames_.size()); }

@@ -313,17 +313,7 @@ Status DecodeGif(IStream* stream, std::unique_ptr<Bitmap>& out) {
         return status;
     for (auto& frame : decoded.frames)
         AddProperties(gif.get(), decoded, *frame);
-    if (decoded.frames.size() == 1) {
-        out = std::move(decoded.frames.front());
-        return Ok;
-    }
-    auto frames = std::make_shared<DecodedFrames>(FrameDimensionTime, std::move(decoded.frames));
-    std::unique_ptr<Bitmap> first;
-    if (const Status status = frames->Decode(0, first); status != Ok)
-        return status;
-    first->SetFrames(std::move(frames));
-    out = std::move(first);
-    return Ok;
+    return DecodedFrames::HandOver(FrameDimensionTime, std::move(decoded.frames), out);
 }
 
 // ---- encoding ----

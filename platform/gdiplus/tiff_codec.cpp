@@ -301,17 +301,7 @@ Status DecodeTiff(IStream* stream, std::unique_ptr<Bitmap>& out) {
     // Pages after a damaged one are lost; a file whose first page is damaged is refused.
     if (pages.empty())
         return failure == Ok ? InvalidParameter : failure;
-    if (pages.size() == 1) {
-        out = std::move(pages.front());
-        return Ok;
-    }
-    auto frames = std::make_shared<DecodedFrames>(FrameDimensionPage, std::move(pages));
-    std::unique_ptr<Bitmap> first;
-    if (const Status status = frames->Decode(0, first); status != Ok)
-        return status;
-    first->SetFrames(std::move(frames));
-    out = std::move(first);
-    return Ok;
+    return DecodedFrames::HandOver(FrameDimensionPage, std::move(pages), out);
 }
 
 // ---- encoding ----

@@ -9,33 +9,14 @@
 #include "platform/gdiplus/bitmap_p.h"
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/pixel_formats_p.h"
+#include "tests/platform/bitmap_test_support.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 
 namespace {
 
-class BitmapTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        GdiplusStartupInput input;
-        ASSERT_EQ(GdiplusStartup(&token_, &input, nullptr), Ok);
-    }
-    void TearDown() override { GdiplusShutdown(token_); }
-
-    static GpBitmap* NewBitmap(INT width, INT height, PixelFormat format = PixelFormat32bppARGB) {
-        GpBitmap* bitmap = nullptr;
-        EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, 0, format, nullptr, &bitmap), Ok);
-        return bitmap;
-    }
-    static ARGB Pixel(GpBitmap* bitmap, INT x, INT y) {
-        ARGB color = 0xDEADBEEF;
-        EXPECT_EQ(GdipBitmapGetPixel(bitmap, x, y, &color), Ok);
-        return color;
-    }
-
-    ULONG_PTR token_ = 0;
-};
+class BitmapTest : public BitmapSessionFixture {};
 
 template <class T>
 T* Forged(uintptr_t value) {

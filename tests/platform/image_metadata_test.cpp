@@ -8,6 +8,7 @@
 
 #include "platform/gdiplus/bitmap_p.h"
 #include "platform/gdiplus/gdiplus.h"
+#include "tests/platform/bitmap_test_support.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -19,24 +20,8 @@ T* Forged(uintptr_t value) {
     return reinterpret_cast<T*>(value);
 }
 
-class ImageMetadataTest : public ::testing::Test {
+class ImageMetadataTest : public BitmapSessionFixture {
 protected:
-    void SetUp() override {
-        GdiplusStartupInput input;
-        ASSERT_EQ(GdiplusStartup(&token_, &input, nullptr), Ok);
-    }
-    void TearDown() override { GdiplusShutdown(token_); }
-
-    static GpBitmap* NewBitmap(INT width, INT height, PixelFormat format = PixelFormat32bppARGB) {
-        GpBitmap* bitmap = nullptr;
-        EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, 0, format, nullptr, &bitmap), Ok);
-        return bitmap;
-    }
-    static ARGB Pixel(GpImage* image, INT x, INT y) {
-        ARGB color = 0xDEADBEEF;
-        EXPECT_EQ(GdipBitmapGetPixel(static_cast<GpBitmap*>(image), x, y, &color), Ok);
-        return color;
-    }
     static PropertyItem Item(PROPID id, WORD type, const void* value, ULONG length) {
         PropertyItem item{};
         item.id = id;
@@ -45,8 +30,6 @@ protected:
         item.value = const_cast<void*>(value);
         return item;
     }
-
-    ULONG_PTR token_ = 0;
 };
 
 TEST_F(ImageMetadataTest, SizeResolutionBoundsAndFlags) {

@@ -7,6 +7,7 @@
 
 #include "platform/gdiplus/gdiplus.h"
 #include "platform/gdiplus/pixel_formats_p.h"
+#include "tests/platform/bitmap_test_support.h"
 
 using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
@@ -138,24 +139,8 @@ void StorePixelBits(uint8_t* row, int x, int bits, uint64_t value) {
     std::memcpy(row + static_cast<size_t>(x) * (bits / 8), &value, bits / 8);
 }
 
-class PixelFormatTest : public ::testing::Test {
+class PixelFormatTest : public BitmapSessionFixture {
 protected:
-    void SetUp() override {
-        GdiplusStartupInput input;
-        ASSERT_EQ(GdiplusStartup(&token_, &input, nullptr), Ok);
-    }
-    void TearDown() override { GdiplusShutdown(token_); }
-
-    static GpBitmap* NewBitmap(INT width, INT height, PixelFormat format) {
-        GpBitmap* bitmap = nullptr;
-        EXPECT_EQ(GdipCreateBitmapFromScan0(width, height, 0, format, nullptr, &bitmap), Ok);
-        return bitmap;
-    }
-    static ARGB Pixel(GpBitmap* bitmap, INT x, INT y) {
-        ARGB color = 0xDEADBEEF;
-        EXPECT_EQ(GdipBitmapGetPixel(bitmap, x, y, &color), Ok);
-        return color;
-    }
     // The bits that format stores for colour in a new bitmap.
     static uint64_t Encoded(PixelFormat format, ARGB colour) {
         GpBitmap* one = NewBitmap(1, 1, format);
@@ -186,8 +171,6 @@ protected:
     static ARGB Held(const FormatCase& c, INT x, INT y) {
         return c.held[static_cast<size_t>(x * 3 + y * 5) % c.held.size()];
     }
-
-    ULONG_PTR token_ = 0;
 };
 
 TEST_F(PixelFormatTest, EveryFormatStartsAtZeroAndHoldsItsValuesExactly) {

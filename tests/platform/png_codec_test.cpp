@@ -22,10 +22,9 @@ using namespace Gdiplus::DllExports;
 
 namespace {
 
-constexpr CLSID kPngEncoder = {
-    0x557CF406, 0x1A04, 0x11D3, {0x9A, 0x73, 0x00, 0x00, 0xF8, 0x1E, 0xF3, 0x2E}};
-
-using Bytes = std::vector<uint8_t>;
+using codec_test::Bytes;
+using codec_test::kPngEncoder;
+using codec_test::Stream;
 
 // ---- fixtures ----
 
@@ -180,40 +179,6 @@ std::vector<png_color> RandomPalette(int count) {
                                     static_cast<png_byte>(i * 101 + 7)});
     return palette;
 }
-
-// ---- streams ----
-
-class Stream {
-public:
-    Stream() { CreateStreamOnHGlobal(nullptr, TRUE, &stream_); }
-    explicit Stream(const Bytes& bytes) : Stream() {
-        ULONG written = 0;
-        stream_->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written);
-        Rewind();
-    }
-    ~Stream() { stream_->Release(); }
-    Stream(const Stream&) = delete;
-    Stream& operator=(const Stream&) = delete;
-
-    IStream* get() const { return stream_; }
-    void Rewind() {
-        LARGE_INTEGER zero{};
-        stream_->Seek(zero, STREAM_SEEK_SET, nullptr);
-    }
-    Bytes Contents() const {
-        HGLOBAL block = nullptr;
-        GetHGlobalFromStream(stream_, &block);
-        STATSTG stat{};
-        stream_->Stat(&stat, STATFLAG_NONAME);
-        const auto* first = static_cast<const uint8_t*>(GlobalLock(block));
-        Bytes bytes(first, first + stat.cbSize.QuadPart);
-        GlobalUnlock(block);
-        return bytes;
-    }
-
-private:
-    IStream* stream_ = nullptr;
-};
 
 class PngTest : public ::testing::Test {
 protected:
