@@ -105,6 +105,17 @@ TiffFile Open(MemoryFile* file, const char* mode) {
 
 // ---- decoding ----
 
+// A pixel whose colours were stored premultiplied by its alpha (associated alpha), as straight
+// ARGB; colours beyond their alpha saturate.
+uint32_t StraightArgb(uint32_t a, uint32_t r, uint32_t g, uint32_t b) {
+    if (a && a < 255) {
+        r = std::min(255u, (r * 255 + a / 2) / a);
+        g = std::min(255u, (g * 255 + a / 2) / a);
+        b = std::min(255u, (b * 255 + a / 2) / a);
+    }
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
 void TakeResolution(TIFF* tiff, Bitmap& bitmap) {
     float x = 0, y = 0;
     uint16_t unit = RESUNIT_INCH;
@@ -145,13 +156,9 @@ Status ReadPlainRgb(TIFF* tiff, bool alpha, bool associated, BitmapBuilder& buil
             return InvalidParameter;
         for (UINT x = 0; x < width; ++x) {
             const BYTE* p = &line[size_t{x} * samples];
-            uint32_t r = p[0], g = p[1], b = p[2];
             const uint32_t a = alpha && samples == 4 ? p[3] : 255;
-            if (associated && a && a < 255)
-                r = std::min(255u, (r * 255 + a / 2) / a),
-                g = std::min(255u, (g * 255 + a / 2) / a),
-                b = std::min(255u, (b * 255 + a / 2) / a);
-            row[x] = a << 24 | r << 16 | g << 8 | b;
+            row[x] = associated ? StraightArgb(a, p[0], p[1], p[2])
+                                : a << 24 | uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
         }
         builder.SetArgbRow(y, row.data());
     }
@@ -232,12 +239,7 @@ Status ReadThroughRgba(TIFF* tiff, bool alpha, BitmapBuilder& builder) {
         for (UINT x = 0; x < width; ++x) {
             const uint32_t p = abgr[x];
             const uint32_t a = alpha ? TIFFGetA(p) : 255;
-            uint32_t r = TIFFGetR(p), g = TIFFGetG(p), b = TIFFGetB(p);
-            if (a && a < 255)
-                r = std::min(255u, (r * 255 + a / 2) / a),
-                g = std::min(255u, (g * 255 + a / 2) / a),
-                b = std::min(255u, (b * 255 + a / 2) / a);
-            row[x] = a << 24 | r << 16 | g << 8 | b;
+            row[x] = StraightArgb(a, TIFFGetR(p), TIFFGetG(p), TIFFGetB(p));
         }
         builder.SetArgbRow(y, row.data());
     }
