@@ -24,14 +24,6 @@ constexpr uint32_t kCoreHeaderBytes = 12;
 constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kV5HeaderBytes = 124;
 
-enum Compression : uint32_t {
-    kRgb = 0,
-    kRle8 = 1,
-    kRle4 = 2,
-    kBitFields = 3,
-    kAlphaBitFields = 6,
-};
-
 struct Mask {
     uint32_t bits = 0;
     int shift = 0;
@@ -65,7 +57,7 @@ struct Header {
     int32_t height = 0;
     bool topDown = false;
     uint32_t bitCount = 0;
-    uint32_t compression = kRgb;
+    uint32_t compression = BI_RGB;
     uint32_t colorsUsed = 0;
     uint32_t masks[4] = {};  // red, green, blue, alpha
     bool hasMasks = false;
@@ -103,8 +95,8 @@ Status ParseHeader(std::span<const BYTE> file, Header* h) {
     if (Le16(info + (size == kCoreHeaderBytes ? 8 : 12)) != 1)
         return InvalidParameter;  // planes
     h->paletteOffset = kFileHeaderBytes + size;
-    if (h->compression == kBitFields || h->compression == kAlphaBitFields) {
-        const int count = h->compression == kAlphaBitFields ? 4 : 3;
+    if (h->compression == BI_BITFIELDS || h->compression == BI_ALPHABITFIELDS) {
+        const int count = h->compression == BI_ALPHABITFIELDS ? 4 : 3;
         const BYTE* masks = info + kInfoHeaderBytes;
         if (size == kInfoHeaderBytes) {
             // The masks follow a plain info header.
@@ -119,7 +111,7 @@ Status ParseHeader(std::span<const BYTE> file, Header* h) {
         h->hasMasks = true;
     }
     // Later headers carry an alpha mask that counts with bit fields.
-    if (size >= kInfoHeaderBytes + 16 && h->compression == kBitFields)
+    if (size >= kInfoHeaderBytes + 16 && h->compression == BI_BITFIELDS)
         h->masks[3] = Le32(info + kInfoHeaderBytes + 12);
     if (h->width <= 0 || h->height == 0 || h->height == INT_MIN)
         return InvalidParameter;
@@ -128,18 +120,18 @@ Status ParseHeader(std::span<const BYTE> file, Header* h) {
         h->height = -h->height;
     }
     switch (h->compression) {
-        case kRgb:
+        case BI_RGB:
             if (h->bitCount != 1 && h->bitCount != 4 && h->bitCount != 8 && h->bitCount != 16 &&
                 h->bitCount != 24 && h->bitCount != 32)
                 return InvalidParameter;
             break;
-        case kRle8:
-        case kRle4:
-            if (h->bitCount != (h->compression == kRle8 ? 8u : 4u) || h->topDown)
+        case BI_RLE8:
+        case BI_RLE4:
+            if (h->bitCount != (h->compression == BI_RLE8 ? 8u : 4u) || h->topDown)
                 return InvalidParameter;
             break;
-        case kBitFields:
-        case kAlphaBitFields:
+        case BI_BITFIELDS:
+        case BI_ALPHABITFIELDS:
             if (h->bitCount != 16 && h->bitCount != 32)
                 return InvalidParameter;
             break;
@@ -244,7 +236,7 @@ Status DecodeRows(std::span<const BYTE> file, const Header& h, BitmapBuilder& bu
 // data skips keep index 0. Data that ends early ends the picture, as a missing end-of-bitmap
 // code would.
 Status DecodeRle(std::span<const BYTE> file, const Header& h, BitmapBuilder& builder) {
-    const bool four = h.compression == kRle4;
+    const bool four = h.compression == BI_RLE4;
     const size_t width = static_cast<size_t>(h.width);
     const size_t height = static_cast<size_t>(h.height);
     std::vector<uint8_t> row(width, 0);
@@ -309,7 +301,7 @@ Status DecodeBmp(IStream* stream, std::unique_ptr<Bitmap>& out) {
                                             NativeFormat(h), ReadPalette(file, h));
         status != Ok)
         return status;
-    const Status status = h.compression == kRle4 || h.compression == kRle8
+    const Status status = h.compression == BI_RLE4 || h.compression == BI_RLE8
                               ? DecodeRle(file, h, builder)
                               : DecodeRows(file, h, builder);
     if (status != Ok)
@@ -420,7 +412,7 @@ Status EncodeBmp(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
     PutLe32(head, height);  // bottom-up
     PutLe16(head, 1);
     PutLe16(head, bitCount);
-    PutLe32(head, alpha ? kBitFields : kRgb);
+    PutLe32(head, alpha ? BI_BITFIELDS : BI_RGB);
     PutLe32(head, static_cast<uint32_t>(imageBytes));
     PutLe32(head, PixelsPerMetre(bitmap.DpiX()));
     PutLe32(head, PixelsPerMetre(bitmap.DpiY()));
@@ -461,7 +453,7 @@ Status DecodeIconDib(std::span<const BYTE> dib, std::unique_ptr<Bitmap>& out) {
     const uint32_t colorsUsed = Le32(&file[kFileHeaderBytes + 32]);
     uint64_t paletteEntries = bitCount <= 8 ? (colorsUsed ? colorsUsed : 1u << bitCount) : 0;
     const uint64_t offset = kFileHeaderBytes + Le32(dib.data()) +
-                            (Le32(&file[kFileHeaderBytes + 16]) == kBitFields ? 12 : 0) +
+                            (Le32(&file[kFileHeaderBytes + 16]) == BI_BITFIELDS ? 12 : 0) +
                             4 * std::min<uint64_t>(paletteEntries, 256);
     if (offset > file.size())
         return InvalidParameter;
@@ -470,7 +462,7 @@ Status DecodeIconDib(std::span<const BYTE> dib, std::unique_ptr<Bitmap>& out) {
     Header h;
     if (const Status status = ParseHeader(file, &h); status != Ok)
         return status;
-    if (h.compression == kRle4 || h.compression == kRle8 || h.topDown)
+    if (h.compression == BI_RLE4 || h.compression == BI_RLE8 || h.topDown)
         return InvalidParameter;
     // A 32 bpp icon's fourth byte is alpha, unless every one is 0.
     bool alpha = false;
