@@ -7,6 +7,10 @@
 #include <type_traits>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/gdiplus/byte_order_p.h"
 
 using namespace Gdiplus;
@@ -284,12 +288,17 @@ public:
 
     // One opaque pixel, by the same arithmetic.
     uint32_t MixOne(uint32_t dst) const {
+#if defined(__SSE2__)
+        return static_cast<uint32_t>(
+            _mm_cvtsi128_si32(MixFour(_mm_cvtsi32_si128(static_cast<int>(dst)))));
+#else
         uint32_t out = 0xFF000000u;
         for (int channel = 0; channel < 3; ++channel) {
             const uint32_t t = ((dst >> (8 * channel)) & 0xFF) * keep_[channel] + source_[channel];
             out |= ((t + (t >> 8)) >> 8) << (8 * channel);
         }
         return out;
+#endif
     }
 
     // One opaque pixel under a share short of full (coverage × clip coverage), rounded as the
@@ -306,25 +315,88 @@ public:
         return out;
     }
 
+    // Mixes the pixels from p on while they come in groups of opaque pixels, whole groups from
+    // the first pixel on a 16-byte boundary (a group that straddles cache lines loads slowly) and
+    // the pixels before it and after the last whole group as padded groups; answers how many it
+    // mixed, short of count when a group holds a pixel that is not opaque.
+    int MixRun(uint8_t* p, int count) const {
+        const auto at = [&](int i) { return p + 4 * static_cast<size_t>(i); };
+        const int head =
+            std::min(count, static_cast<int>((16 - reinterpret_cast<uintptr_t>(p) % 16) % 16 / 4));
+        if (head > 0 && !MixPart(p, head))
+            return 0;
+        int done = head;
+        for (; done + kPixels <= count; done += kPixels)
+            if (!MixGroup(at(done)))
+                return done;
+        if (done < count && MixPart(at(done), count - done))
+            return count;
+        return done;
+    }
+
+private:
+    // Mixes count pixels (fewer than a group) at p one at a time when all are opaque.
+    bool MixPart(uint8_t* p, int count) const {
+        const auto at = [&](int i) { return p + 4 * static_cast<size_t>(i); };
+        for (int i = 0; i < count; ++i)
+            if (Argb32Format::Load(at(i)) >> 24 != 255)
+                return false;
+        for (int i = 0; i < count; ++i)
+            Argb32Format::Store(at(i), MixOne(Argb32Format::Load(at(i))));
+        return true;
+    }
+
     // Mixes the group at p when all its pixels are opaque; false, with nothing written, if not.
-    bool Mix(uint8_t* p) const {
+    // (t + t ÷ 256) ÷ 256 is the high half of t × 257.
+    bool MixGroup(uint8_t* p) const {
+#if defined(__SSE2__)
+        const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i both = _mm_and_si128(_mm_and_si128(low, high), alphas);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alphas)) != 0xFFFF)
+            return false;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), MixFour(low));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), MixFour(high));
+        return true;
+#else
+        // The test reads the group as two registers of its own: words copied out of the bytes'
+        // vector would go through the stack and stall on the store.
+        Halves low, high;
+        std::memcpy(&low, p, sizeof low);
+        std::memcpy(&high, p + sizeof low, sizeof high);
+        const Halves both = low & high;
+        constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
+        if ((both[0] & both[1] & kAlphas) != kAlphas)
+            return false;
         Bytes bytes;
         std::memcpy(&bytes, p, sizeof bytes);
-        uint64_t words[4];
-        std::memcpy(words, p, sizeof words);
-        constexpr uint64_t kAlphas = 0xFF000000FF000000ull;
-        if ((words[0] & words[1] & words[2] & words[3] & kAlphas) != kAlphas)
-            return false;
         Lanes t = __builtin_convertvector(bytes, Lanes) * keep_ + source_;
         t = (t + (t >> 8)) >> 8;
         bytes = __builtin_convertvector(t, Bytes);
         std::memcpy(p, &bytes, sizeof bytes);
         return true;
+#endif
     }
 
-private:
+#if defined(__SSE2__)
+    __m128i MixFour(__m128i pixels) const {
+        const __m128i zero = _mm_setzero_si128();
+        __m128i keep, source;
+        std::memcpy(&keep, &keep_, sizeof keep);
+        std::memcpy(&source, &source_, sizeof source);
+        const __m128i by257 = _mm_set1_epi16(257);
+        const auto mix = [&](__m128i lanes) {
+            return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lanes, keep), source), by257);
+        };
+        return _mm_packus_epi16(mix(_mm_unpacklo_epi8(pixels, zero)),
+                                mix(_mm_unpackhi_epi8(pixels, zero)));
+    }
+#endif
+
     using Bytes = uint8_t __attribute__((vector_size(4 * kPixels)));
     using Lanes = uint16_t __attribute__((vector_size(8 * kPixels)));
+    using Halves = uint64_t __attribute__((vector_size(2 * kPixels)));
     uint32_t alpha_;
     uint64_t colour_[3];
     Lanes source_;
@@ -377,9 +449,12 @@ public:
                     int i = first;
                     if constexpr (std::is_same_v<Format, Argb32Format>) {
                         constexpr int kGroup = OverOpaqueArgb::kPixels;
-                        for (; over_ && i + kGroup <= end; i += kGroup)
-                            if (!over_->Mix(at(i)))
-                                mixWhole(i, i + kGroup);
+                        while (over_ && i < end) {
+                            i += over_->MixRun(at(i), end - i);
+                            const int group = std::min(end, i + kGroup);
+                            mixWhole(i, group);
+                            i = group;
+                        }
                     }
                     mixWhole(i, end);
                 });

@@ -157,7 +157,8 @@ TEST(Blend, StraightAlphaMixesExactly) {
 // Over opaque pixels a colour mixes each byte on its own, so the blend takes shortcuts there
 // (several pixels at a time inside shapes, no division by the mixed alpha at their edges). Every
 // byte must still be the straight mix, rounded, for every channel value and share, and a group
-// holding a pixel that is not opaque must come out as a lone pixel would.
+// holding a pixel that is not opaque must come out as a lone pixel would. Spans start at several
+// offsets, so that the groups fall differently against the row and the pixel that is not opaque.
 TEST(Blend, ColoursOverOpaquePixelsMixEachByteExactly) {
     constexpr int kWidth = 259;
     constexpr int kTranslucent = 13;
@@ -169,21 +170,26 @@ TEST(Blend, ColoursOverOpaquePixelsMixEachByteExactly) {
     std::vector<uint8_t> ramp(kWidth);
     for (int x = 0; x < kWidth; ++x)
         ramp[x] = static_cast<uint8_t>(x * 181 % 256);
-    for (const bool whole : {true, false}) {
+    for (const auto& [whole, first] : {std::pair{true, 0}, {true, 1}, {true, 3}, {false, 0},
+                                       {false, 2}}) {
         const std::vector<uint8_t> cover = whole ? std::vector<uint8_t>(kWidth, 255) : ramp;
         for (ARGB alpha = 1; alpha < 256; alpha += 3) {
             const ARGB paint = alpha << 24 | (0xC0FFEEu * alpha) % 0x1000000;
-            SCOPED_TRACE(testing::Message() << std::hex << paint << (whole ? " whole" : " ramp"));
+            SCOPED_TRACE(testing::Message() << std::hex << paint << (whole ? " whole" : " ramp")
+                                            << " from " << first);
             Row row(PixelFormat32bppARGB, kWidth, 0);
             for (int x = 0; x < kWidth; ++x) {
                 Row one(PixelFormat32bppARGB, 1, before[x]);
                 std::copy_n(one.Raw().begin(), 4, row.Raw().begin() + 4 * x);
             }
-            Blend(row.Target(), CoverageOf(cover), nullptr, SolidPaint(paint), {});
+            Blend(row.Target(), CoverageOf({cover.begin() + first, cover.end()}, first), nullptr,
+                  SolidPaint(paint), {});
             Row lone(PixelFormat32bppARGB, 1, before[kTranslucent]);
             Blend(lone.Target(), CoverageOf({cover[kTranslucent]}), nullptr, SolidPaint(paint), {});
             ASSERT_EQ(row.At(kTranslucent), lone.At(0));
-            for (int x = 0; x < kWidth; ++x) {
+            for (int x = 0; x < first; ++x)
+                ASSERT_EQ(row.At(x), before[x]) << x;
+            for (int x = first; x < kWidth; ++x) {
                 if (x == kTranslucent)
                     continue;
                 const uint64_t s = uint64_t{alpha} * cover[x] * 255;
