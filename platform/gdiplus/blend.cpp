@@ -302,17 +302,19 @@ public:
     }
 
     // One opaque pixel under a share short of full (coverage × clip coverage), rounded as the
-    // straight mix rounds.
+    // straight mix rounds. The mix of a channel is at most 255 × 255³ plus half of 255³, which
+    // 32 bits hold.
     uint32_t MixShare(uint32_t dst, uint32_t share) const {
-        constexpr uint64_t kWhole = 255 * kFullShare;
-        const uint64_t s = uint64_t{alpha_} * share;
-        const uint64_t rest = kWhole - s;
-        uint32_t out = 0xFF000000u;
-        for (int channel = 0; channel < 3; ++channel) {
-            const uint64_t mixed = colour_[channel] * s + ((dst >> (8 * channel)) & 0xFF) * rest;
-            out |= static_cast<uint32_t>((mixed + kWhole / 2) / kWhole) << (8 * channel);
-        }
-        return out;
+        constexpr uint32_t kWhole = 255 * kFullShare;
+        const uint32_t s = alpha_ * share;
+        const uint32_t rest = kWhole - s;
+        const auto mix = [&](int channel) {
+            const int shift = 8 * channel;
+            const uint32_t mixed =
+                colour_[channel] * s + ((dst >> shift) & 0xFF) * rest + kWhole / 2;
+            return mixed / kWhole << shift;
+        };
+        return 0xFF000000u | mix(0) | mix(1) | mix(2);
     }
 
     // Mixes the pixels from p on while they come in groups of opaque pixels, whole groups from
@@ -398,7 +400,7 @@ private:
     using Lanes = uint16_t __attribute__((vector_size(8 * kPixels)));
     using Halves = uint64_t __attribute__((vector_size(2 * kPixels)));
     uint32_t alpha_;
-    uint64_t colour_[3];
+    uint32_t colour_[3];
     Lanes source_;
     Lanes keep_;
 };
@@ -697,6 +699,12 @@ void BlendRows(Family&& family, const PixelTarget& target, const Coverage& cover
         const int first = left + inked.first;
         const int count = inked.end - inked.first;
         const int x = coverage.x + first;
+        // A thin shape's rows each touch a few pixels of a new line of memory, too few for the
+        // processor to see a pattern: the pixels below this row's are asked for ahead.
+        if (row + 2 < coverage.height)
+            __builtin_prefetch(target.scan0 + static_cast<ptrdiff_t>(y + 2) * target.stride +
+                                   static_cast<ptrdiff_t>(x) * target.codec->bitsPerPixel / 8,
+                               1);
         const uint8_t* clipRow = clip ? clip->alpha.data() +
                                             static_cast<size_t>(y - clip->y) * clip->width +
                                             (x - clip->x)

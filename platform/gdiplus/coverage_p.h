@@ -7,6 +7,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace charart::gdiplus {
 
 struct Coverage {
@@ -22,27 +26,46 @@ struct Coverage {
 };
 
 // The columns [first, end) of a row of width coverage bytes from its first covered pixel to its
-// last; first == end when it has none. Long runs of nothing are skipped eight bytes at a time,
+// last; first == end when it has none. Long runs of nothing are skipped sixteen bytes at a time,
 // as a thin shape's mask is mostly nothing.
 struct InkedColumns {
     int first;
     int end;
 };
 
+// One bit for each of the sixteen bytes from row that is not zero, the first byte the lowest bit.
+inline unsigned InkedBits(const uint8_t* row) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row));
+    return ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) &
+           0xFFFFu;
+#else
+    unsigned bits = 0;
+    for (int i = 0; i < 16; ++i)
+        bits |= static_cast<unsigned>(row[i] != 0) << i;
+    return bits;
+#endif
+}
+
 inline InkedColumns FindInked(const uint8_t* row, int width) {
-    const auto empty = [&](int at) {
-        uint64_t word;
-        std::memcpy(&word, row + at, sizeof word);
-        return word == 0;
-    };
+    constexpr int kStep = 16;
     int first = 0;
-    while (first + 8 <= width && empty(first))
-        first += 8;
-    while (first < width && row[first] == 0)
-        ++first;
+    for (; first + kStep <= width; first += kStep)
+        if (const unsigned bits = InkedBits(row + first)) {
+            first += __builtin_ctz(bits);
+            break;
+        }
+    if (first + kStep > width)
+        while (first < width && row[first] == 0)
+            ++first;
+    if (first == width)
+        return {width, width};
     int end = width;
-    while (end - 8 >= first && empty(end - 8))
-        end -= 8;
+    for (; end - kStep >= first; end -= kStep)
+        if (const unsigned bits = InkedBits(row + end - kStep)) {
+            end -= kStep - (32 - __builtin_clz(bits));
+            return {first, end};
+        }
     while (end > first && row[end - 1] == 0)
         --end;
     return {first, end};

@@ -490,14 +490,12 @@ GpStatus GdipGraphicsClear(GpGraphics* graphics, ARGB color) {
         const Rect area = g.VisibleArea(surface.Bounds());
         if (area.Width <= 0 || area.Height <= 0)
             return Ok;
-        Coverage whole{area.X, area.Y, area.Width, area.Height, {}};
-        whole.alpha.assign(static_cast<size_t>(area.Width) * area.Height, 255);
-        std::optional<Coverage> clip;
-        if (const Status clipped = g.ClipCoverage(area, clip); clipped != Ok)
+        // The clip's pixels are whole, so the cleared pixels are its rectangles: no mask.
+        PixelSet visible;
+        if (const Status clipped = g.ClipPixels(area, visible); clipped != Ok)
             return clipped;
         // Clearing replaces, whatever the compositing mode says.
-        Blend(surface.Pixels(), whole, clip ? &*clip : nullptr, SolidPaint(color),
-              {CompositingModeSourceCopy, false});
+        BlendWhole(surface.Pixels(), visible, SolidPaint(color), {CompositingModeSourceCopy, false});
         return Ok;
     });
 }

@@ -39,14 +39,23 @@ Rect InkedPart(const unsigned char* data, int stride, const Rect& area) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
+// Cairo draws straight into the coverage's own bytes, which are then cut down to the rows and
+// columns that hold ink, in place.
 template <class AddFigures>
 Status Fill(AddFigures&& addFigures, FillMode fillMode, Edges edges, const Rect& area,
             Coverage& out) {
-    out = {};
+    // The bytes keep their room, for the next band.
+    out.x = out.y = out.width = out.height = 0;
+    out.alpha.clear();
     if (area.Width <= 0 || area.Height <= 0)
         return Ok;
-    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(
-        cairo_image_surface_create(CAIRO_FORMAT_A8, area.Width, area.Height));
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, area.Width);
+    if (stride <= 0)
+        return OutOfMemory;
+    std::vector<uint8_t>& data = out.alpha;
+    data.assign(static_cast<size_t>(stride) * area.Height, 0);
+    std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
+        data.data(), CAIRO_FORMAT_A8, area.Width, area.Height, stride));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return OutOfMemory;
     {
@@ -58,19 +67,24 @@ Status Fill(AddFigures&& addFigures, FillMode fillMode, Edges edges, const Rect&
             cr.get(), edges == Edges::Aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
         addFigures(cr.get());
         cairo_fill(cr.get());
-        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
+            data.clear();
             return OutOfMemory;
+        }
     }
     cairo_surface_flush(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
-    const int stride = cairo_image_surface_get_stride(surface.get());
-    const Rect inked = InkedPart(data, stride, area);
-    if (inked.Width <= 0)
+    surface.reset();
+    const Rect inked = InkedPart(data.data(), stride, area);
+    if (inked.Width <= 0) {
+        data.clear();
         return Ok;
-    out.alpha.resize(static_cast<size_t>(inked.Width) * inked.Height);
+    }
+    // Rows move only toward the front, so each reads bytes that no earlier row has written.
     for (int y = 0; y < inked.Height; ++y)
-        std::memcpy(out.alpha.data() + static_cast<size_t>(y) * inked.Width,
-                    data + static_cast<ptrdiff_t>(inked.Y + y) * stride + inked.X, inked.Width);
+        std::memmove(data.data() + static_cast<size_t>(y) * inked.Width,
+                     data.data() + static_cast<ptrdiff_t>(inked.Y + y) * stride + inked.X,
+                     static_cast<size_t>(inked.Width));
+    data.resize(static_cast<size_t>(inked.Width) * inked.Height);
     out.x = area.X + inked.X;
     out.y = area.Y + inked.Y;
     out.width = inked.Width;

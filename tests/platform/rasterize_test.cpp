@@ -296,3 +296,26 @@ TEST(Rasterize, TheFirstRefusedPartEndsTheFill) {
 }
 
 }  // namespace
+
+// A row's inked columns are found a block of bytes at a time from each end: every width around
+// the block size, with ink at every place a block can begin, end or miss it, agrees with a plain
+// scan.
+TEST(Rasterize, InkedColumnsAreThoseOfThePlainScan) {
+    for (int width = 0; width <= 40; ++width)
+        for (int from = 0; from <= width; ++from)
+            for (int to = from; to <= width; ++to) {
+                std::vector<uint8_t> row(static_cast<size_t>(width), 0);
+                if (to > from) {
+                    row[static_cast<size_t>(from)] = 1;
+                    row[static_cast<size_t>(to - 1)] = 255;
+                }
+                const charart::gdiplus::InkedColumns inked =
+                    charart::gdiplus::FindInked(row.data(), width);
+                if (to == from) {
+                    EXPECT_EQ(inked.first, inked.end) << width << " " << from;
+                    continue;
+                }
+                EXPECT_EQ(inked.first, from) << width << " " << from << " " << to;
+                EXPECT_EQ(inked.end, to) << width << " " << from << " " << to;
+            }
+}
