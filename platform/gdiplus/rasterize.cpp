@@ -39,23 +39,32 @@ Rect InkedPart(const unsigned char* data, int stride, const Rect& area) {
     return {left, top, right - left + 1, bottom - top + 1};
 }
 
-// Cairo draws straight into the coverage's own bytes, which are then cut down to the rows and
-// columns that hold ink, in place.
+// Cairo draws into a buffer of the thread's that keeps its room from mask to mask (a large one
+// is let go), and the rows and columns that hold ink are copied out of it.
+constexpr size_t kKeptMaskBytes = size_t{1} << 20;
+
 template <class AddFigures>
 Status Fill(AddFigures&& addFigures, FillMode fillMode, Edges edges, const Rect& area,
             Coverage& out) {
-    // The bytes keep their room, for the next band.
-    out.x = out.y = out.width = out.height = 0;
-    out.alpha.clear();
+    out = {};
     if (area.Width <= 0 || area.Height <= 0)
         return Ok;
     const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, area.Width);
     if (stride <= 0)
         return OutOfMemory;
-    std::vector<uint8_t>& data = out.alpha;
-    data.assign(static_cast<size_t>(stride) * area.Height, 0);
+    thread_local std::vector<uint8_t> mask;
+    const size_t size = static_cast<size_t>(stride) * area.Height;
+    if (mask.size() < size)
+        mask.resize(size);
+    std::memset(mask.data(), 0, size);
+    struct LetGoOfLarge {
+        ~LetGoOfLarge() {
+            if (mask.size() > kKeptMaskBytes)
+                std::vector<uint8_t>().swap(mask);
+        }
+    } letGo;
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
-        data.data(), CAIRO_FORMAT_A8, area.Width, area.Height, stride));
+        mask.data(), CAIRO_FORMAT_A8, area.Width, area.Height, stride));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return OutOfMemory;
     {
@@ -67,24 +76,21 @@ Status Fill(AddFigures&& addFigures, FillMode fillMode, Edges edges, const Rect&
             cr.get(), edges == Edges::Aliased ? CAIRO_ANTIALIAS_NONE : CAIRO_ANTIALIAS_DEFAULT);
         addFigures(cr.get());
         cairo_fill(cr.get());
-        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {
-            data.clear();
+        if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS)
             return OutOfMemory;
-        }
     }
     cairo_surface_flush(surface.get());
     surface.reset();
-    const Rect inked = InkedPart(data.data(), stride, area);
-    if (inked.Width <= 0) {
-        data.clear();
+    const Rect inked = InkedPart(mask.data(), stride, area);
+    if (inked.Width <= 0)
         return Ok;
-    }
     // Rows move only toward the front, so each reads bytes that no earlier row has written.
     for (int y = 0; y < inked.Height; ++y)
-        std::memmove(data.data() + static_cast<size_t>(y) * inked.Width,
-                     data.data() + static_cast<ptrdiff_t>(inked.Y + y) * stride + inked.X,
+        std::memmove(mask.data() + static_cast<size_t>(y) * inked.Width,
+                     mask.data() + static_cast<ptrdiff_t>(inked.Y + y) * stride + inked.X,
                      static_cast<size_t>(inked.Width));
-    data.resize(static_cast<size_t>(inked.Width) * inked.Height);
+    out.alpha.assign(mask.begin(),
+                     mask.begin() + static_cast<ptrdiff_t>(inked.Width) * inked.Height);
     out.x = area.X + inked.X;
     out.y = area.Y + inked.Y;
     out.width = inked.Width;
