@@ -270,6 +270,27 @@ struct RgbFormat {
 // of t = that sum + 128 gives exactly: eight pixels go at a time in 16-bit lanes, and a group
 // that holds a pixel short of opaque is left to the caller.
 class OverOpaqueArgb {
+private:
+#if defined(__SSE2__)
+    // The source and keep factors of two pixels' lanes, in registers.
+    struct Factors {
+        __m128i keep;
+        __m128i source;
+    };
+    Factors LoadFactors() const {
+        Factors factors;
+        std::memcpy(&factors.keep, &keep_, sizeof factors.keep);
+        std::memcpy(&factors.source, &source_, sizeof factors.source);
+        return factors;
+    }
+
+#else
+    struct Factors {};
+    Factors LoadFactors() const {
+        return {};
+    }
+#endif
+
 public:
     static constexpr int kPixels = 8;
 
@@ -290,7 +311,7 @@ public:
     uint32_t MixOne(uint32_t dst) const {
 #if defined(__SSE2__)
         return static_cast<uint32_t>(
-            _mm_cvtsi128_si32(MixFour(_mm_cvtsi32_si128(static_cast<int>(dst)))));
+            _mm_cvtsi128_si32(MixFour(_mm_cvtsi32_si128(static_cast<int>(dst)), LoadFactors())));
 #else
         uint32_t out = 0xFF000000u;
         for (int channel = 0; channel < 3; ++channel) {
@@ -328,8 +349,10 @@ public:
         if (head > 0 && !MixPart(p, head))
             return 0;
         int done = head;
+        // The factors are read once: stores to the pixels might alias them otherwise.
+        const Factors factors = LoadFactors();
         for (; done + kPixels <= count; done += kPixels)
-            if (!MixGroup(at(done)))
+            if (!MixGroup(at(done), factors))
                 return done;
         if (done < count && MixPart(at(done), count - done))
             return count;
@@ -350,7 +373,7 @@ private:
 
     // Mixes the group at p when all its pixels are opaque; false, with nothing written, if not.
     // (t + t ÷ 256) ÷ 256 is the high half of t × 257.
-    bool MixGroup(uint8_t* p) const {
+    bool MixGroup(uint8_t* p, [[maybe_unused]] const Factors& factors) const {
 #if defined(__SSE2__)
         const __m128i low = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i high = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
@@ -358,8 +381,8 @@ private:
         const __m128i both = _mm_and_si128(_mm_and_si128(low, high), alphas);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(both, alphas)) != 0xFFFF)
             return false;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), MixFour(low));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), MixFour(high));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), MixFour(low, factors));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), MixFour(high, factors));
         return true;
 #else
         // The test reads the group as two registers of its own: words copied out of the bytes'
@@ -382,14 +405,12 @@ private:
     }
 
 #if defined(__SSE2__)
-    __m128i MixFour(__m128i pixels) const {
+    static __m128i MixFour(__m128i pixels, const Factors& factors) {
         const __m128i zero = _mm_setzero_si128();
-        __m128i keep, source;
-        std::memcpy(&keep, &keep_, sizeof keep);
-        std::memcpy(&source, &source_, sizeof source);
         const __m128i by257 = _mm_set1_epi16(257);
         const auto mix = [&](__m128i lanes) {
-            return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lanes, keep), source), by257);
+            return _mm_mulhi_epu16(
+                _mm_add_epi16(_mm_mullo_epi16(lanes, factors.keep), factors.source), by257);
         };
         return _mm_packus_epi16(mix(_mm_unpacklo_epi8(pixels, zero)),
                                 mix(_mm_unpackhi_epi8(pixels, zero)));
@@ -423,6 +444,11 @@ public:
         if (span.uniform) {
             if (keep_)
                 return;
+            // The insides of opaque shapes: a fill, with nothing to look at first.
+            if (replaces_ && !span.cover) {
+                Format::Fill(pixels, span.count, whole_);
+                return;
+            }
             const uint32_t src = span.colours[0];
             VisitShares(
                 span,
