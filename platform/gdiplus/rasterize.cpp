@@ -303,6 +303,47 @@ Status Scan(std::vector<Edge> edges, FillMode fillMode, const Rect& area, PixelB
     return Ok;
 }
 
+// A single figure of four corners whose sides run along the axes, as its edges in 1/256 pixel.
+std::optional<platform::RectEdges<int64_t>> UprightRectangle(const FlatPath& figures) {
+    if (figures.size() != 1 || figures[0].points.size() != 4)
+        return std::nullopt;
+    const std::vector<PointD>& p = figures[0].points;
+    const bool acrossFirst =
+        p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y && p[3].x == p[0].x;
+    const bool downFirst =
+        p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x && p[3].y == p[0].y;
+    if (!acrossFirst && !downFirst)
+        return std::nullopt;
+    const int64_t x0 = ToFixed(p[0].x), x1 = ToFixed(p[2].x);
+    const int64_t y0 = ToFixed(p[0].y), y1 = ToFixed(p[2].y);
+    return platform::RectEdges<int64_t>{std::min(x0, x1), std::min(y0, y1), std::max(x0, x1),
+                                        std::max(y0, y1)};
+}
+
+// An upright rectangle's pixels, those whose centres lie in it, as the scan would find them and
+// at the work it would count (its two edges, over rows all alike), without setting one up.
+Status FillUpright(const platform::RectEdges<int64_t>& fixed, const Rect& area, PixelBudget* budget,
+                   PixelSet& out) {
+    out = {};
+    const int64_t left = std::max<int64_t>(FirstCentreFrom(fixed.left), area.X);
+    const int64_t right =
+        std::min<int64_t>(FirstCentreFrom(fixed.right), int64_t{area.X} + area.Width);
+    const int64_t top = std::max<int64_t>(FirstCentreFrom(fixed.top), area.Y);
+    const int64_t bottom =
+        std::min<int64_t>(FirstCentreFrom(fixed.bottom), int64_t{area.Y} + area.Height);
+    if (left >= right || top >= bottom)
+        return Ok;
+    if (budget) {
+        if (budget->work < 2)
+            return OutOfMemory;
+        budget->work -= 2;
+    }
+    out = PixelSet(
+        platform::RectEdges<int32_t>{static_cast<int32_t>(left), static_cast<int32_t>(top),
+                                     static_cast<int32_t>(right), static_cast<int32_t>(bottom)});
+    return Ok;
+}
+
 const std::vector<PointD>& PointsOfFigure(const FlatFigure& figure) {
     return figure.points;
 }
@@ -382,6 +423,8 @@ std::optional<std::vector<std::pair<int, int>>> BandColumns(const FlatPath& figu
 
 Status FillPixels(const FlatPath& figures, FillMode fillMode, const Rect& area, PixelSet& out,
                   PixelBudget* budget) {
+    if (const auto upright = UprightRectangle(figures))
+        return FillUpright(*upright, area, budget, out);
     return Scan(EdgesOf(figures, PointsOfFigure, area), fillMode, area, budget, out);
 }
 

@@ -319,3 +319,33 @@ TEST(Rasterize, InkedColumnsAreThoseOfThePlainScan) {
                 EXPECT_EQ(inked.end, to) << width << " " << from << " " << to;
             }
 }
+
+// An upright rectangle is filled without a scan; its pixels must be the scan's. The same corners
+// with the first repeated at the end take the scan, and the two must agree for edges on, near
+// and between pixel centres, either way round, cut by the area or outside it.
+TEST(Rasterize, UprightRectanglesHaveTheScansPixels) {
+    const Rect area{-3, -2, 40, 30};
+    const double edges[] = {-5.0, -0.5, 0.0, 0.49, 0.5, 0.51, 3.25, 7.5, 12.0, 36.5, 37.5, 60.0};
+    for (const double left : edges)
+        for (const double top : edges)
+            for (const double right : {left + 0.01, left + 1.0, left + 6.5, 38.0})
+                for (const bool downFirst : {false, true}) {
+                    const double bottom = top + (right - left) / 2;
+                    std::vector<PointD> corners =
+                        downFirst ? std::vector<PointD>{{left, top},
+                                                        {left, bottom},
+                                                        {right, bottom},
+                                                        {right, top}}
+                                  : std::vector<PointD>{
+                                        {left, top}, {right, top}, {right, bottom}, {left, bottom}};
+                    PixelSet fast, scanned;
+                    ASSERT_EQ(FillPixels(FlatPath{{corners, true}}, FillModeAlternate, area, fast),
+                              Ok);
+                    corners.push_back(corners.front());
+                    ASSERT_EQ(
+                        FillPixels(FlatPath{{corners, true}}, FillModeAlternate, area, scanned),
+                        Ok);
+                    EXPECT_TRUE(fast == scanned)
+                        << left << " " << top << " " << right << " " << downFirst;
+                }
+}
