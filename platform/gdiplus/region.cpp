@@ -438,6 +438,11 @@ Status Region::Pixels(const Affine& toDevice, const Gdiplus::Rect& area, PixelSe
     if (area.Width <= 0 || area.Height <= 0)
         return Gdiplus::Ok;
     const RectEdges<int32_t> bounds = EdgesOf(area);
+    // The clip of most drawing: everything, whatever the transform.
+    if (nodes_.size() == 1 && nodes_[0].type == RegionNodeType::Infinite) {
+        out = PixelSet(bounds);
+        return Gdiplus::Ok;
+    }
     PixelBudget budget = RegionBudget();
     if (rectangles_ && IsAxisAligned(toDevice)) {
         std::vector<RectEdges<int32_t>> pixels;
