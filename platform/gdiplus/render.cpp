@@ -102,6 +102,42 @@ Status DrawCoverage(const Graphics& graphics, const Surface& surface, const Cove
     return Ok;
 }
 
+namespace {
+
+// The pixels an axis-aligned rectangle (one figure of four corners) covers whole, within area;
+// empty for any other figure. Inside them a drawing needs no mask.
+Rect WholePixels(const FlatPath& figures, const Rect& area) {
+    if (figures.size() != 1 || figures[0].points.size() != 4)
+        return {};
+    const std::vector<PointD>& p = figures[0].points;
+    const bool across = p[0].y == p[1].y && p[1].x == p[2].x && p[2].y == p[3].y &&
+                        p[3].x == p[0].x;
+    const bool down = p[0].x == p[1].x && p[1].y == p[2].y && p[2].x == p[3].x &&
+                      p[3].y == p[0].y;
+    if (!across && !down)
+        return {};
+    const double x0 = std::max<double>(std::ceil(std::min(p[0].x, p[2].x)), area.X);
+    const double y0 = std::max<double>(std::ceil(std::min(p[0].y, p[2].y)), area.Y);
+    const double x1 = std::min<double>(std::floor(std::max(p[0].x, p[2].x)), area.X + area.Width);
+    const double y1 =
+        std::min<double>(std::floor(std::max(p[0].y, p[2].y)), area.Y + area.Height);
+    if (!(x1 > x0) || !(y1 > y0))
+        return {};
+    return {static_cast<INT>(x0), static_cast<INT>(y0), static_cast<INT>(x1 - x0),
+            static_cast<INT>(y1 - y0)};
+}
+
+Rect Intersection(const Rect& a, const Rect& b) {
+    const INT x0 = std::max(a.X, b.X), y0 = std::max(a.Y, b.Y);
+    const INT x1 = std::min(a.X + a.Width, b.X + b.Width);
+    const INT y1 = std::min(a.Y + a.Height, b.Y + b.Height);
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
 Status FillFiguresInBands(const Graphics& graphics, const Surface& surface, FlatPath figures,
                           Edges edges, const Paint& paint, const std::function<bool()>& stop) {
     // Rows enough that cairo's work per band is worth it, few enough that a mask of the widest
@@ -112,17 +148,56 @@ Status FillFiguresInBands(const Graphics& graphics, const Surface& surface, Flat
         return Ok;
     ClampToBox(figures, Margin(area));
     const Rect touched = Touched(figures, area);
+    // Aliased edges need no mask anywhere, and an upright rectangle none inside its whole pixels:
+    // a mask there would only be read back as full.
+    const Rect whole = edges == Edges::Aliased ? Rect{} : WholePixels(figures, touched);
+    const auto masked = [&](const Rect& part) -> Status {
+        if (IsEmpty(part))
+            return Ok;
+        Coverage coverage;
+        if (const Status filled = FillCoverage(figures, FillModeWinding, edges, part, coverage);
+            filled != Ok)
+            return filled;
+        return DrawCoverage(graphics, surface, coverage, paint);
+    };
     for (int top = touched.Y; top < touched.Y + touched.Height; top += kBandRows) {
         if (stop && stop())
             return Aborted;
         const Rect band{touched.X, top, touched.Width,
                         std::min(kBandRows, touched.Y + touched.Height - top)};
-        Coverage coverage;
-        if (const Status filled = FillCoverage(figures, FillModeWinding, edges, band, coverage);
-            filled != Ok)
-            return filled;
-        if (const Status drawn = DrawCoverage(graphics, surface, coverage, paint); drawn != Ok)
+        if (edges == Edges::Aliased) {
+            PixelSet pixels;
+            if (const Status filled = FillPixels(figures, FillModeWinding, band, pixels);
+                filled != Ok)
+                return filled;
+            if (const Status drawn = DrawPixels(graphics, surface, pixels, band, paint);
+                drawn != Ok)
+                return drawn;
+            continue;
+        }
+        const Rect inner = Intersection(band, whole);
+        if (IsEmpty(inner)) {
+            if (const Status drawn = masked(band); drawn != Ok)
+                return drawn;
+            continue;
+        }
+        if (const Status drawn = DrawPixels(graphics, surface, PixelSet(PixelSet::Rect{
+                                                inner.X, inner.Y, inner.X + inner.Width,
+                                                inner.Y + inner.Height}),
+                                            inner, paint);
+            drawn != Ok)
             return drawn;
+        // The band's fringe around its whole pixels: the rows above and below them, and the
+        // columns beside them.
+        const int bandBottom = band.Y + band.Height, innerBottom = inner.Y + inner.Height;
+        const int innerRight = inner.X + inner.Width;
+        for (const Rect& part :
+             {Rect{band.X, band.Y, band.Width, inner.Y - band.Y},
+              Rect{band.X, innerBottom, band.Width, bandBottom - innerBottom},
+              Rect{band.X, inner.Y, inner.X - band.X, inner.Height},
+              Rect{innerRight, inner.Y, band.X + band.Width - innerRight, inner.Height}})
+            if (const Status drawn = masked(part); drawn != Ok)
+                return drawn;
     }
     return Ok;
 }
