@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/gdiplus/pixel_formats_p.h"
 
@@ -105,40 +110,63 @@ struct Taps {
     std::vector<int32_t> weights;
 };
 
-std::vector<Taps> ShrinkTaps(int from, int to, bool cubic) {
-    std::vector<Taps> taps(static_cast<size_t>(to));
+// The exact weights, adding up to 1, with which the shrink of `from` pixels to `to` makes
+// pixel o: exact[k] for pixel first + k.
+int ShrinkWeights(int from, int to, bool cubic, int o, std::vector<double>& exact) {
     const double scale = static_cast<double>(from) / to;
     const double reach = cubic ? 2 * scale : scale / 2;
+    const double centre = (o + 0.5) * scale;
+    const int first = std::max(0, static_cast<int>(std::floor(centre - reach)));
+    const int end = std::min(from, static_cast<int>(std::ceil(centre + reach)));
+    exact.clear();
+    double sum = 0;
+    for (int i = first; i < end; ++i) {
+        const double w = cubic ? Cubic((i + 0.5 - centre) / scale)
+                               : std::max(0.0, std::min<double>(i + 1, centre + reach) -
+                                                   std::max<double>(i, centre - reach));
+        exact.push_back(w);
+        sum += w;
+    }
+    for (double& w : exact)
+        w = sum != 0 ? w / sum : 0;
+    return first;
+}
+
+// Exact weights in units of 1/kTapOne, adding up to exactly kTapOne: the largest takes what
+// rounding leaves over.
+template <class Weight>
+void Quantize(const double* exact, size_t count, std::vector<Weight>& out) {
+    const size_t from = out.size();
+    int32_t total = 0;
+    size_t largest = 0;
+    for (size_t k = 0; k < count; ++k) {
+        const auto w = static_cast<int32_t>(std::lround(exact[k] * kTapOne));
+        out.push_back(static_cast<Weight>(w));
+        total += w;
+        if (exact[k] > exact[largest])
+            largest = k;
+    }
+    if (count != 0)
+        out[from + largest] = static_cast<Weight>(out[from + largest] + kTapOne - total);
+}
+
+std::vector<Taps> ShrinkTaps(int from, int to, bool cubic) {
+    std::vector<Taps> taps(static_cast<size_t>(to));
     std::vector<double> exact;
     for (int o = 0; o < to; ++o) {
-        const double centre = (o + 0.5) * scale;
-        const int first = std::max(0, static_cast<int>(std::floor(centre - reach)));
-        const int end = std::min(from, static_cast<int>(std::ceil(centre + reach)));
-        exact.clear();
-        double sum = 0;
-        for (int i = first; i < end; ++i) {
-            const double w = cubic ? Cubic((i + 0.5 - centre) / scale)
-                                   : std::max(0.0, std::min<double>(i + 1, centre + reach) -
-                                                       std::max<double>(i, centre - reach));
-            exact.push_back(w);
-            sum += w;
-        }
         Taps& t = taps[static_cast<size_t>(o)];
-        t.first = first;
-        int32_t total = 0;
-        size_t largest = 0;
-        for (size_t k = 0; k < exact.size(); ++k) {
-            const auto w =
-                static_cast<int32_t>(std::lround(sum != 0 ? exact[k] / sum * kTapOne : 0));
-            t.weights.push_back(w);
-            total += w;
-            if (exact[k] > exact[largest])
-                largest = k;
-        }
-        if (!t.weights.empty())
-            t.weights[largest] += kTapOne - total;
+        t.first = ShrinkWeights(from, to, cubic, o, exact);
+        Quantize(exact.data(), exact.size(), t.weights);
     }
     return taps;
+}
+
+// The size the high-quality modes shrink an axis of size pixels to when one device pixel spans
+// span of them: the size itself unless that is more than one.
+int ShrunkSize(int size, double span) {
+    if (!(span > 1.0) || !std::isfinite(span))
+        return size;
+    return static_cast<int>(std::clamp<double>(std::lround(size / span), 1.0, size));
 }
 
 // Channel sums of premultiplied words in units of 1/kTapOne, back to a word with each channel
@@ -177,7 +205,273 @@ struct Channels4 {
     }
 };
 
+// ---- upright maps, one axis at a time ----
+
+// One axis of an upright map: device position p has its centre at source coordinate
+// scale × (p + 0.5) + offset, along an axis of size pixels that the high-quality modes first
+// shrink to shrunk pixels. kernel is the plain filter's taps: 1 nearest neighbour, 2 bilinear,
+// 4 bicubic.
+struct AxisMap {
+    int size;
+    int shrunk;
+    int kernel;
+    double scale;
+    double offset;
+    bool tile;  // else clamped, the border colour past the edges
+    bool flip;
+};
+
+// A tap of the border colour rather than of a pixel.
+constexpr int32_t kBorderTap = -1;
+
+// The taps of a run of device positions [first, end) along one axis, count of them for each:
+// position first + k mixes the pixels index[count × k + t] in weights weight[count × k + t] of
+// 1/kTapOne, adding up to kTapOne (a position with fewer taps has the rest weigh nothing);
+// inside[k] when none of them is the border.
+struct AxisTaps {
+    int first = 0;
+    int end = 0;
+    size_t count = 0;
+    std::vector<int32_t> index;
+    std::vector<int16_t> weight;
+    std::vector<uint8_t> inside;
+};
+
+// The most taps a position of the axis can have: a bound on what BuildTaps gives.
+double MostTaps(const AxisMap& axis) {
+    if (axis.shrunk == axis.size)
+        return axis.kernel;
+    const double ratio = static_cast<double>(axis.size) / axis.shrunk;
+    const double reach = axis.kernel == 4 ? 2 * ratio : ratio / 2;
+    return axis.kernel * (std::ceil(2 * reach) + 2);
+}
+
+// The plain filter's taps at coordinate s of an axis: pixel indices and exact weights adding up
+// to 1; the count of them.
+int PlainTaps(int kernel, double s, int64_t (&index)[4], double (&weight)[4]) {
+    s = std::min(std::max(s, -kReach), kReach);
+    if (kernel == 1) {
+        index[0] = static_cast<int64_t>(std::floor(s));
+        weight[0] = 1;
+        return 1;
+    }
+    const double t = s - 0.5;
+    const double i = std::floor(t);
+    const double f = t - i;
+    const auto base = static_cast<int64_t>(i);
+    if (kernel == 2) {
+        index[0] = base;
+        index[1] = base + 1;
+        weight[0] = 1 - f;
+        weight[1] = f;
+        return 2;
+    }
+    for (int k = 0; k < 4; ++k) {
+        index[k] = base - 1 + k;
+        weight[k] = Cubic(f + 1 - k);
+    }
+    return 4;
+}
+
+// Index i of an axis of n pixels as the edge takes it: the pixel it tiles to, or the border.
+int32_t EdgeIndex(int64_t i, int n, const AxisMap& axis) {
+    if (i >= 0 && i < n)
+        return static_cast<int32_t>(i);
+    if (!axis.tile)
+        return kBorderTap;
+    return WrapIndex(static_cast<int>(i), n, axis.flip);
+}
+
+// The taps of positions [first, end) of the axis: the plain filter's taps in the shrunk axis,
+// each spread over the pixels its shrink takes, merged by pixel.
+void BuildTaps(const AxisMap& axis, int first, int end, AxisTaps& out) {
+    out.first = first;
+    out.end = end;
+    out.index.clear();
+    out.weight.clear();
+    out.inside.clear();
+    const bool shrinks = axis.shrunk != axis.size;
+    const double toShrunk = static_cast<double>(axis.shrunk) / axis.size;
+    std::vector<std::pair<int32_t, double>> taps;
+    std::vector<double> spread, merged;
+    std::vector<uint32_t> start;
+    for (int p = first; p < end; ++p) {
+        taps.clear();
+        const double s = axis.scale * (p + 0.5) + axis.offset;
+        int64_t index[4];
+        double weight[4];
+        const int plain = PlainTaps(axis.kernel, shrinks ? s * toShrunk : s, index, weight);
+        for (int k = 0; k < plain; ++k) {
+            const int32_t q = EdgeIndex(index[k], axis.shrunk, axis);
+            if (weight[k] == 0)
+                continue;
+            if (!shrinks || q == kBorderTap) {
+                taps.push_back({q, weight[k]});
+                continue;
+            }
+            const int from = ShrinkWeights(axis.size, axis.shrunk, axis.kernel == 4, q, spread);
+            for (size_t m = 0; m < spread.size(); ++m)
+                if (spread[m] != 0)
+                    taps.push_back({from + static_cast<int32_t>(m), weight[k] * spread[m]});
+        }
+        std::sort(taps.begin(), taps.end(),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
+        start.push_back(static_cast<uint32_t>(out.index.size()));
+        merged.clear();
+        for (size_t k = 0; k < taps.size(); ++k) {
+            if (k > 0 && taps[k].first == taps[k - 1].first) {
+                merged.back() += taps[k].second;
+                continue;
+            }
+            out.index.push_back(taps[k].first);
+            merged.push_back(taps[k].second);
+        }
+        if (merged.empty()) {
+            // Nothing reached (every weight zero): the nearest pixel, as the plain filter's.
+            out.index.push_back(EdgeIndex(index[0], axis.size, axis));
+            merged.push_back(1);
+        }
+        Quantize(merged.data(), merged.size(), out.weight);
+        out.inside.push_back(out.index[start.back()] != kBorderTap);
+    }
+    start.push_back(static_cast<uint32_t>(out.index.size()));
+    // The same count for every position, so that a row's loop knows it beforehand.
+    size_t count = 1;
+    for (size_t k = 0; k + 1 < start.size(); ++k)
+        count = std::max<size_t>(count, start[k + 1] - start[k]);
+    out.count = count;
+    std::vector<int32_t> index(count * (start.size() - 1));
+    std::vector<int16_t> weight(index.size(), 0);
+    for (size_t k = 0; k + 1 < start.size(); ++k)
+        for (size_t t = 0; t < count; ++t) {
+            const bool real = start[k] + t < start[k + 1];
+            index[count * k + t] = out.index[real ? start[k] + t : start[k]];
+            weight[count * k + t] = real ? out.weight[start[k] + t] : int16_t{0};
+        }
+    out.index = std::move(index);
+    out.weight = std::move(weight);
+}
+
+// A source word premultiplied, as the words of the window keep it.
+template <Words kWords>
+CHARART_INLINE inline uint32_t Pixel(const uint8_t* row, int32_t i) {
+    const uint32_t word = LoadWord(row + 4 * static_cast<ptrdiff_t>(i));
+    if constexpr (kWords == Words::Argb)
+        return word >> 24 == 255 ? word : Premultiplied(word, kWords);
+    else
+        return Premultiplied(word, kWords);
+}
+
+// The four channels of a pixel filtered across, in units of 1/64 (a sum of weights in 1/kTapOne
+// times 8-bit channels, rounded), held to what 16 bits keep.
+constexpr int kAcrossShift = 8;
+constexpr int kDownShift = 2 * kTapShift - kAcrossShift;
+
+int16_t HeldTo16(int32_t v) {
+    return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
+}
+
+// What the rows across at rows[k] weighed down by weights[k] give for count pixels: premultiplied
+// words, each channel held to what a premultiplied word can keep. Two rows at a time in 32-bit
+// sums of 16-bit products.
+void MixDown(const int16_t* const* rows, const int16_t* weights, size_t taps, size_t at, int count,
+             uint32_t* out) {
+    constexpr int32_t kHalf = 1 << (kDownShift - 1);
+    int n = 0;
+#if defined(__SSE2__)
+    const __m128i half = _mm_set1_epi32(kHalf);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i most = _mm_set1_epi16(255);
+    for (; n + 2 <= count; n += 2) {
+        __m128i low = half, high = half;
+        const size_t offset = 4 * (at + static_cast<size_t>(n));
+        for (size_t k = 0; k < taps; k += 2) {
+            const bool pair = k + 1 < taps;
+            const __m128i a =
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + offset));
+            const __m128i b =
+                pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + offset))
+                     : zero;
+            const auto w0 = static_cast<uint16_t>(weights[k]);
+            const auto w1 = pair ? static_cast<uint16_t>(weights[k + 1]) : uint16_t{0};
+            const __m128i w = _mm_set1_epi32(static_cast<int32_t>(uint32_t{w1} << 16 | w0));
+            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
+            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
+        }
+        __m128i v = _mm_packs_epi32(_mm_srai_epi32(low, kDownShift),
+                                    _mm_srai_epi32(high, kDownShift));
+        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+        alpha = _mm_min_epi16(_mm_max_epi16(alpha, zero), most);
+        v = _mm_min_epi16(_mm_max_epi16(v, zero), alpha);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(v, v));
+    }
+#endif
+    for (; n < count; ++n) {
+        int32_t sums[4];
+        const size_t offset = 4 * (at + static_cast<size_t>(n));
+        for (int c = 0; c < 4; ++c) {
+            int32_t sum = kHalf;
+            for (size_t k = 0; k < taps; ++k)
+                sum += int32_t{weights[k]} * rows[k][offset + c];
+            sums[c] = sum >> kDownShift;
+        }
+        const int32_t alpha = std::clamp(sums[3], 0, 255);
+        uint32_t word = static_cast<uint32_t>(alpha) << 24;
+        for (int c = 0; c < 3; ++c)
+            word |= static_cast<uint32_t>(std::clamp(sums[c], 0, alpha)) << (8 * c);
+        out[n] = word;
+    }
+}
+
+// One column filtered across from words already premultiplied.
+CHARART_INLINE inline void AcrossFrom(const uint32_t* words, const int16_t* weights, uint32_t taps,
+                                      int16_t* out) {
+    constexpr int32_t kHalf = 1 << (kAcrossShift - 1);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i sum = _mm_set1_epi32(kHalf);
+    uint32_t k = 0;
+    for (; k < taps; k += 2) {
+        const bool pair = k + 1 < taps;
+        const __m128i a = _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(words[k])), zero);
+        const __m128i b =
+            pair ? _mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(words[k + 1])), zero)
+                 : zero;
+        const auto w0 = static_cast<uint16_t>(weights[k]);
+        const auto w1 = pair ? static_cast<uint16_t>(weights[k + 1]) : uint16_t{0};
+        const __m128i w = _mm_set1_epi32(static_cast<int32_t>(uint32_t{w1} << 16 | w0));
+        sum = _mm_add_epi32(sum, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
+    }
+    sum = _mm_srai_epi32(sum, kAcrossShift);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_packs_epi32(sum, sum));
+#else
+    int32_t sums[4] = {kHalf, kHalf, kHalf, kHalf};
+    for (uint32_t k = 0; k < taps; ++k)
+        for (int c = 0; c < 4; ++c)
+            sums[c] += int32_t{weights[k]} * static_cast<int32_t>((words[k] >> (8 * c)) & 0xFF);
+    for (int c = 0; c < 4; ++c)
+        out[c] = HeldTo16(sums[c] >> kAcrossShift);
+#endif
+}
+
 }  // namespace
+
+// The state of an upright map: the taps of the columns drawn, and source rows filtered across
+// for them, each cached row tagged with its source row (or the border) and when it was last
+// used, so that the row a device row no longer needs is the one replaced.
+struct ImageSampler::Upright {
+    static constexpr int64_t kNoRow = INT64_MIN;
+
+    AxisMap across{};
+    AxisMap down{};
+    AxisTaps columns;
+    AxisTaps rowTaps;
+    std::vector<int16_t> filtered;  // rows × columns × 4 channels
+    std::vector<int64_t> key;
+    std::vector<uint64_t> used;
+    uint64_t clock = 0;
+    std::vector<const int16_t*> mixed;
+};
 
 ImageSampler::ImageSampler(const SampleWindow& window, const Affine& deviceToSource,
                            InterpolationMode mode, const SampleEdge& edge)
@@ -201,21 +495,45 @@ ImageSampler::ImageSampler(const SampleWindow& window, const Affine& deviceToSou
             filter_ = Filter::Bilinear;
             break;
     }
+    if (map_.m12 == 0 && map_.m21 == 0 && window_.width > 0 && window_.height > 0) {
+        const bool tile = edge_.wrap != WrapModeClamp;
+        const auto axis = [&](int size, double scale, double offset, bool flip) {
+            const int kernel = filter_ == Filter::Nearest    ? 1
+                               : filter_ == Filter::Bilinear ? 2
+                                                             : 4;
+            return AxisMap{size, prefilter_ ? ShrunkSize(size, std::fabs(scale)) : size, kernel,
+                           scale, offset, tile, flip};
+        };
+        upright_ = std::make_unique<Upright>();
+        upright_->across =
+            axis(window_.width, map_.m11, map_.dx,
+                 edge_.wrap == WrapModeTileFlipX || edge_.wrap == WrapModeTileFlipXY);
+        upright_->down = axis(window_.height, map_.m22, map_.dy,
+                              edge_.wrap == WrapModeTileFlipY || edge_.wrap == WrapModeTileFlipXY);
+    }
 }
 
+ImageSampler::~ImageSampler() = default;
+
 Status ImageSampler::Prepare() {
+    if (upright_) {
+        // The cached rows hold as many rows filtered across as a device row mixes, each as wide
+        // as the drawing; past a budget the general walk, which needs none, serves instead.
+        constexpr double kBudgetBytes = 64.0 * 1024 * 1024;
+        const double columns = window_.width / std::fabs(map_.m11) + 3;
+        const double bytes =
+            columns * 8 * (MostTaps(upright_->down) + MostTaps(upright_->across));
+        if (bytes <= kBudgetBytes)
+            return Ok;
+        upright_.reset();
+    }
     if (!prefilter_ || window_.width <= 0 || window_.height <= 0)
         return Ok;
     // How many source pixels one device pixel spans along each source axis.
     const double spanX = std::hypot(map_.m11, map_.m21);
     const double spanY = std::hypot(map_.m12, map_.m22);
-    const auto shrunk = [](int size, double span) {
-        if (!(span > 1.0) || !std::isfinite(span))
-            return size;
-        return static_cast<int>(std::clamp<double>(std::lround(size / span), 1.0, size));
-    };
     const int w = window_.width, h = window_.height;
-    const int newW = shrunk(w, spanX), newH = shrunk(h, spanY);
+    const int newW = ShrunkSize(w, spanX), newH = ShrunkSize(h, spanY);
     if (newW == w && newH == h)
         return Ok;
     const bool cubic = filter_ == Filter::Bicubic;
@@ -277,6 +595,16 @@ void ImageSampler::Colors(int x, int y, int count, uint32_t* argb) const {
     if (window_.width <= 0 || window_.height <= 0) {
         std::fill_n(argb, count, edge_.border);
         return;
+    }
+    if (upright_) {
+        switch (window_.words) {
+            case Words::Argb:
+                return UprightRow<Words::Argb>(x, y, count, argb);
+            case Words::Pargb:
+                return UprightRow<Words::Pargb>(x, y, count, argb);
+            case Words::Rgb:
+                return UprightRow<Words::Rgb>(x, y, count, argb);
+        }
     }
     const PointD start = map_.Apply({x + 0.5, y + 0.5});
     switch (filter_) {
@@ -410,6 +738,127 @@ void ImageSampler::BilinearWalk(double u, double v, double du, double dv, int co
         const Fixed fu = ToFixed(u), fv = ToFixed(v);
         out[n] = mix(fu.index, fv.index, fu.fraction >> 24, fv.fraction >> 24);
     }
+}
+
+namespace {
+
+// The columns of a source row filtered across, kTaps taps each (any count for 0).
+template <Words kWords, size_t kTaps>
+void AcrossRow(const uint8_t* row, const AxisTaps& columns, uint32_t border, int16_t* out) {
+    const size_t width = static_cast<size_t>(columns.end - columns.first);
+    const size_t count = kTaps != 0 ? kTaps : columns.count;
+    const int32_t* index = columns.index.data();
+    const int16_t* weight = columns.weight.data();
+    uint32_t words[kTaps != 0 ? kTaps : 64];
+    for (size_t k = 0; k < width; ++k, index += count, weight += count, out += 4) {
+        if (columns.inside[k] && count <= std::size(words)) {
+            for (size_t t = 0; t < count; ++t)
+                words[t] = Pixel<kWords>(row, index[t]);
+            AcrossFrom(words, weight, static_cast<uint32_t>(count), out);
+            continue;
+        }
+        int32_t sums[4] = {};
+        for (size_t t = 0; t < count; ++t)
+            AddWord(sums, index[t] != kBorderTap ? Pixel<kWords>(row, index[t]) : border,
+                    weight[t]);
+        for (int c = 0; c < 4; ++c)
+            out[c] = HeldTo16((sums[c] + (1 << (kAcrossShift - 1))) >> kAcrossShift);
+    }
+}
+
+}  // namespace
+
+template <Words kWords>
+void ImageSampler::FilterAcross(int j, int16_t* out) const {
+    const AxisTaps& columns = upright_->columns;
+    if (j == kBorderTap) {
+        // Every pixel of the row is the border: so is every mix of them.
+        const int width = columns.end - columns.first;
+        for (int k = 0; k < width; ++k)
+            for (int c = 0; c < 4; ++c)
+                out[4 * k + c] =
+                    static_cast<int16_t>(((border_ >> (8 * c)) & 0xFF) << (kTapShift - kAcrossShift));
+        return;
+    }
+    const uint8_t* row = window_.first + j * window_.stride;
+    switch (columns.count) {
+        case 1:
+            return AcrossRow<kWords, 1>(row, columns, border_, out);
+        case 2:
+            return AcrossRow<kWords, 2>(row, columns, border_, out);
+        case 3:
+            return AcrossRow<kWords, 3>(row, columns, border_, out);
+        case 4:
+            return AcrossRow<kWords, 4>(row, columns, border_, out);
+        default:
+            return AcrossRow<kWords, 0>(row, columns, border_, out);
+    }
+}
+
+template <Words kWords>
+void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
+    Upright& u = *upright_;
+    if (x < u.columns.first || x + count > u.columns.end) {
+        const bool any = u.columns.end > u.columns.first;
+        BuildTaps(u.across, any ? std::min(x, u.columns.first) : x,
+                  any ? std::max(x + count, u.columns.end) : x + count, u.columns);
+        std::fill(u.key.begin(), u.key.end(), Upright::kNoRow);
+    }
+    BuildTaps(u.down, y, y + 1, u.rowTaps);
+    const size_t at = static_cast<size_t>(x - u.columns.first);
+    const int32_t* rows = u.rowTaps.index.data();
+    const size_t taps = u.rowTaps.index.size();
+
+    if (filter_ == Filter::Nearest) {
+        const uint32_t outside = Straight(border_);
+        if (rows[0] == kBorderTap) {
+            std::fill_n(out, count, outside);
+            return;
+        }
+        const uint8_t* row = window_.first + rows[0] * window_.stride;
+        const int32_t* index = u.columns.index.data() + at;
+        for (int n = 0; n < count; ++n) {
+            if (index[n] == kBorderTap) {
+                out[n] = outside;
+                continue;
+            }
+            const uint32_t word = LoadWord(row + 4 * static_cast<ptrdiff_t>(index[n]));
+            if constexpr (kWords == Words::Argb)
+                out[n] = word;
+            else if constexpr (kWords == Words::Rgb)
+                out[n] = word | 0xFF000000u;
+            else
+                out[n] = Straight(word);
+        }
+        return;
+    }
+
+    // The rows across this row mixes, each filtered once and kept while rows need it.
+    const size_t width = static_cast<size_t>(u.columns.end - u.columns.first);
+    if (u.key.size() < taps) {
+        u.filtered.assign(taps * width * 4, 0);
+        u.key.assign(taps, Upright::kNoRow);
+        u.used.assign(taps, 0);
+    }
+    ++u.clock;
+    u.mixed.resize(taps);
+    for (size_t t = 0; t < taps; ++t) {
+        size_t slot = 0;
+        while (slot < u.key.size() && u.key[slot] != rows[t])
+            ++slot;
+        if (slot == u.key.size()) {
+            slot = static_cast<size_t>(std::min_element(u.used.begin(), u.used.end()) -
+                                       u.used.begin());
+            u.key[slot] = rows[t];
+            FilterAcross<kWords>(rows[t], u.filtered.data() + slot * width * 4);
+        }
+        u.used[slot] = u.clock;
+        u.mixed[t] = u.filtered.data() + slot * width * 4;
+    }
+    MixDown(u.mixed.data(), u.rowTaps.weight.data(), taps, at, count, out);
+    for (int n = 0; n < count; ++n)
+        if (out[n] >> 24 != 255)
+            out[n] = Straight(out[n]);
 }
 
 void ImageSampler::NearestRow(double u, double v, double du, double dv, int count,

@@ -19,10 +19,16 @@
 // bicubic) until one device pixel spans no more than one source pixel along either axis, then
 // interpolate as their plain modes do. The default and low-quality modes are bilinear, the
 // high-quality mode high-quality bicubic.
+//
+// An upright map (no turn, no shear) is sampled one axis at a time: the taps of every device
+// column and row (source pixels and their weights, the shrink of the high-quality modes folded
+// in) are worked out once, source rows are filtered across once each into a few cached rows, and
+// each device row mixes those down. The results agree with the general walk to within rounding.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/gdiplus/gdiplus_enums.h"
@@ -57,6 +63,7 @@ public:
     // window must stay valid while the sampler is used.
     ImageSampler(const SampleWindow& window, const Affine& deviceToSource,
                  Gdiplus::InterpolationMode mode, const SampleEdge& edge);
+    ~ImageSampler() override;
 
     // Prefilters the window when the mode asks for it. OutOfMemory when the copy cannot be had.
     Gdiplus::Status Prepare();
@@ -65,6 +72,7 @@ public:
 
 private:
     enum class Filter { Nearest, Bilinear, Bicubic };
+    struct Upright;
 
     uint32_t Fetch(int i, int j) const;
     template <SampleWindow::Words kWords>
@@ -74,6 +82,10 @@ private:
     void NearestRow(double u, double v, double du, double dv, int count, uint32_t* out) const;
     void BilinearRow(double u, double v, double du, double dv, int count, uint32_t* out) const;
     void BicubicRow(double u, double v, double du, double dv, int count, uint32_t* out) const;
+    template <SampleWindow::Words kWords>
+    void UprightRow(int x, int y, int count, uint32_t* out) const;
+    template <SampleWindow::Words kWords>
+    void FilterAcross(int j, int16_t* out) const;
 
     SampleWindow window_;
     Affine map_;
@@ -84,6 +96,8 @@ private:
     std::vector<uint32_t> shrunk_;
     // A row's worth of source columns mixed between two source rows; a sampler serves one call.
     mutable std::vector<uint32_t> scratch_;
+    // The axis-at-a-time state of an upright map; none for any other.
+    mutable std::unique_ptr<Upright> upright_;
 };
 
 }  // namespace charart::gdiplus
