@@ -371,39 +371,62 @@ int16_t HeldTo16(int32_t v) {
     return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
 }
 
-// What the rows across at rows[k] weighed down by weights[k] give for count pixels: premultiplied
-// words, each channel held to what a premultiplied word can keep. Two rows at a time in 32-bit
-// sums of 16-bit products.
-void MixDown(const int16_t* const* rows, const int16_t* weights, size_t taps, size_t at, int count,
-             uint32_t* out) {
+// What the rows across at rows[k] weighed down by weights[k] give for count pixels, as straight
+// ARGB: premultiplied words first, each channel held to what a premultiplied word can keep
+// (kColourAboveAlpha when negative weights can lift a colour above its alpha; mixes of weights of
+// 0 or more cannot). kTaps rows, any count for 0; two rows at a time in 32-bit sums of 16-bit
+// products.
+template <size_t kTaps, bool kColourAboveAlpha>
+void MixDown(const int16_t* const* rows, const int16_t* weights, size_t anyTaps, size_t at,
+             int count, uint32_t* out) {
     constexpr int32_t kHalf = 1 << (kDownShift - 1);
+    const size_t taps = kTaps != 0 ? kTaps : anyTaps;
     int n = 0;
 #if defined(__SSE2__)
     const __m128i half = _mm_set1_epi32(kHalf);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i most = _mm_set1_epi16(255);
-    for (; n + 2 <= count; n += 2) {
-        __m128i low = half, high = half;
-        const size_t offset = 4 * (at + static_cast<size_t>(n));
-        for (size_t k = 0; k < taps; k += 2) {
-            const bool pair = k + 1 < taps;
-            const __m128i a =
-                _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + offset));
-            const __m128i b =
-                pair ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + offset))
-                     : zero;
-            const auto w0 = static_cast<uint16_t>(weights[k]);
-            const auto w1 = pair ? static_cast<uint16_t>(weights[k + 1]) : uint16_t{0};
-            const __m128i w = _mm_set1_epi32(static_cast<int32_t>(uint32_t{w1} << 16 | w0));
-            low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
-            high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
-        }
+    __m128i pairs[kTaps != 0 ? (kTaps + 1) / 2 : 1];
+    const auto pair = [&](size_t k) {
+        const auto w0 = static_cast<uint16_t>(weights[k]);
+        const auto w1 = k + 1 < taps ? static_cast<uint16_t>(weights[k + 1]) : uint16_t{0};
+        return _mm_set1_epi32(static_cast<int32_t>(uint32_t{w1} << 16 | w0));
+    };
+    if constexpr (kTaps != 0)
+        for (size_t k = 0; k < kTaps; k += 2)
+            pairs[k / 2] = pair(k);
+    // Two pixels of rows k and k + 1 (or nothing) at offset, interleaved and weighed.
+    const auto weigh = [&](size_t k, size_t offset, __m128i& low, __m128i& high) CHARART_INLINE {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k] + offset));
+        const __m128i b =
+            k + 1 < taps ? _mm_loadu_si128(reinterpret_cast<const __m128i*>(rows[k + 1] + offset))
+                         : zero;
+        const __m128i w = kTaps != 0 ? pairs[k / 2] : pair(k);
+        low = _mm_add_epi32(low, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
+        high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
+    };
+    const auto held = [&](__m128i low, __m128i high) CHARART_INLINE {
         __m128i v = _mm_packs_epi32(_mm_srai_epi32(low, kDownShift),
                                     _mm_srai_epi32(high, kDownShift));
-        __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
-        alpha = _mm_min_epi16(_mm_max_epi16(alpha, zero), most);
-        v = _mm_min_epi16(_mm_max_epi16(v, zero), alpha);
-        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + n), _mm_packus_epi16(v, v));
+        if constexpr (kColourAboveAlpha) {
+            __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
+            alpha = _mm_min_epi16(_mm_max_epi16(alpha, zero), _mm_set1_epi16(255));
+            v = _mm_min_epi16(v, alpha);
+        }
+        return v;
+    };
+    const __m128i alphas = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    for (; n + 4 <= count; n += 4) {
+        __m128i low0 = half, high0 = half, low1 = half, high1 = half;
+        const size_t offset = 4 * (at + static_cast<size_t>(n));
+        for (size_t k = 0; k < taps; k += 2) {
+            weigh(k, offset, low0, high0);
+            weigh(k, offset + 8, low1, high1);
+        }
+        const __m128i words = _mm_packus_epi16(held(low0, high0), held(low1, high1));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), words);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(words, alphas), alphas)) != 0xFFFF)
+            for (int i = n; i < n + 4; ++i)
+                out[i] = Straight(out[i]);
     }
 #endif
     for (; n < count; ++n) {
@@ -418,8 +441,9 @@ void MixDown(const int16_t* const* rows, const int16_t* weights, size_t taps, si
         const int32_t alpha = std::clamp(sums[3], 0, 255);
         uint32_t word = static_cast<uint32_t>(alpha) << 24;
         for (int c = 0; c < 3; ++c)
-            word |= static_cast<uint32_t>(std::clamp(sums[c], 0, alpha)) << (8 * c);
-        out[n] = word;
+            word |= static_cast<uint32_t>(std::clamp(sums[c], 0, kColourAboveAlpha ? alpha : 255))
+                    << (8 * c);
+        out[n] = Straight(word);
     }
 }
 
@@ -855,10 +879,14 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
         u.used[slot] = u.clock;
         u.mixed[t] = u.filtered.data() + slot * width * 4;
     }
-    MixDown(u.mixed.data(), u.rowTaps.weight.data(), taps, at, count, out);
-    for (int n = 0; n < count; ++n)
-        if (out[n] >> 24 != 255)
-            out[n] = Straight(out[n]);
+    const int16_t* const* mixed = u.mixed.data();
+    const int16_t* weights = u.rowTaps.weight.data();
+    if (u.down.kernel == 4)
+        MixDown<0, true>(mixed, weights, taps, at, count, out);
+    else if (taps == 2)
+        MixDown<2, false>(mixed, weights, taps, at, count, out);
+    else
+        MixDown<0, false>(mixed, weights, taps, at, count, out);
 }
 
 void ImageSampler::NearestRow(double u, double v, double du, double dv, int count,
