@@ -228,6 +228,7 @@ constexpr int32_t kBorderTap = -1;
 // position first + k mixes the pixels index[count × k + t] in weights weight[count × k + t] of
 // 1/kTapOne, adding up to kTapOne (a position with fewer taps has the rest weigh nothing);
 // inside[k] when none of them is the border.
+// lowest and highest are the pixels the taps reach, border aside (lowest > highest for none).
 struct AxisTaps {
     int first = 0;
     int end = 0;
@@ -235,6 +236,16 @@ struct AxisTaps {
     std::vector<int32_t> index;
     std::vector<int16_t> weight;
     std::vector<uint8_t> inside;
+    int32_t lowest = 0;
+    int32_t highest = -1;
+
+    // Room for BuildTaps' work, kept between builds.
+    std::vector<std::pair<int32_t, double>> taps;
+    std::vector<double> spread;
+    std::vector<double> merged;
+    std::vector<uint32_t> start;
+    std::vector<int32_t> looseIndex;
+    std::vector<int16_t> looseWeight;
 };
 
 // The most taps a position of the axis can have: a bound on what BuildTaps gives.
@@ -287,14 +298,18 @@ int32_t EdgeIndex(int64_t i, int n, const AxisMap& axis) {
 void BuildTaps(const AxisMap& axis, int first, int end, AxisTaps& out) {
     out.first = first;
     out.end = end;
-    out.index.clear();
-    out.weight.clear();
     out.inside.clear();
+    std::vector<std::pair<int32_t, double>>& taps = out.taps;
+    std::vector<double>& spread = out.spread;
+    std::vector<double>& merged = out.merged;
+    std::vector<uint32_t>& start = out.start;
+    std::vector<int32_t>& loose = out.looseIndex;
+    std::vector<int16_t>& looseWeight = out.looseWeight;
+    start.clear();
+    loose.clear();
+    looseWeight.clear();
     const bool shrinks = axis.shrunk != axis.size;
     const double toShrunk = static_cast<double>(axis.shrunk) / axis.size;
-    std::vector<std::pair<int32_t, double>> taps;
-    std::vector<double> spread, merged;
-    std::vector<uint32_t> start;
     for (int p = first; p < end; ++p) {
         taps.clear();
         const double s = axis.scale * (p + 0.5) + axis.offset;
@@ -316,40 +331,46 @@ void BuildTaps(const AxisMap& axis, int first, int end, AxisTaps& out) {
         }
         std::sort(taps.begin(), taps.end(),
                   [](const auto& a, const auto& b) { return a.first < b.first; });
-        start.push_back(static_cast<uint32_t>(out.index.size()));
+        start.push_back(static_cast<uint32_t>(loose.size()));
         merged.clear();
         for (size_t k = 0; k < taps.size(); ++k) {
             if (k > 0 && taps[k].first == taps[k - 1].first) {
                 merged.back() += taps[k].second;
                 continue;
             }
-            out.index.push_back(taps[k].first);
+            loose.push_back(taps[k].first);
             merged.push_back(taps[k].second);
         }
         if (merged.empty()) {
             // Nothing reached (every weight zero): the nearest pixel, as the plain filter's.
-            out.index.push_back(EdgeIndex(index[0], axis.size, axis));
+            loose.push_back(EdgeIndex(index[0], axis.size, axis));
             merged.push_back(1);
         }
-        Quantize(merged.data(), merged.size(), out.weight);
-        out.inside.push_back(out.index[start.back()] != kBorderTap);
+        Quantize(merged.data(), merged.size(), looseWeight);
+        out.inside.push_back(loose[start.back()] != kBorderTap);
     }
-    start.push_back(static_cast<uint32_t>(out.index.size()));
+    start.push_back(static_cast<uint32_t>(loose.size()));
     // The same count for every position, so that a row's loop knows it beforehand.
     size_t count = 1;
     for (size_t k = 0; k + 1 < start.size(); ++k)
         count = std::max<size_t>(count, start[k + 1] - start[k]);
     out.count = count;
-    std::vector<int32_t> index(count * (start.size() - 1));
-    std::vector<int16_t> weight(index.size(), 0);
-    for (size_t k = 0; k + 1 < start.size(); ++k)
+    const size_t positions = start.size() - 1;
+    out.index.resize(count * positions);
+    out.weight.resize(count * positions);
+    out.lowest = INT32_MAX;
+    out.highest = -1;
+    for (size_t k = 0; k < positions; ++k)
         for (size_t t = 0; t < count; ++t) {
             const bool real = start[k] + t < start[k + 1];
-            index[count * k + t] = out.index[real ? start[k] + t : start[k]];
-            weight[count * k + t] = real ? out.weight[start[k] + t] : int16_t{0};
+            const int32_t i = loose[real ? start[k] + t : start[k]];
+            out.index[count * k + t] = i;
+            out.weight[count * k + t] = real ? looseWeight[start[k] + t] : int16_t{0};
+            if (i != kBorderTap) {
+                out.lowest = std::min(out.lowest, i);
+                out.highest = std::max(out.highest, i);
+            }
         }
-    out.index = std::move(index);
-    out.weight = std::move(weight);
 }
 
 // A source word premultiplied, as the words of the window keep it.
@@ -774,7 +795,32 @@ void AcrossRow(const uint8_t* row, const AxisTaps& columns, uint32_t border, int
     const int32_t* index = columns.index.data();
     const int16_t* weight = columns.weight.data();
     uint32_t words[kTaps != 0 ? kTaps : 64];
-    for (size_t k = 0; k < width; ++k, index += count, weight += count, out += 4) {
+    size_t k = 0;
+#if defined(__SSE2__)
+    if constexpr (kTaps == 2) {
+        // Two columns at a time: their four words interleaved by channel, each column's pair
+        // weighed in one step.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i half = _mm_set1_epi32(1 << (kAcrossShift - 1));
+        for (; k + 2 <= width && columns.inside[k] && columns.inside[k + 1];
+             k += 2, index += 4, weight += 4, out += 8) {
+            const auto word = [&](int t) {
+                return _mm_cvtsi32_si128(static_cast<int>(Pixel<kWords>(row, index[t])));
+            };
+            const __m128i both = _mm_unpacklo_epi64(_mm_unpacklo_epi8(word(0), word(1)),
+                                                    _mm_unpacklo_epi8(word(2), word(3)));
+            const __m128i pairs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight));
+            const __m128i first = _mm_add_epi32(
+                half, _mm_madd_epi16(_mm_unpacklo_epi8(both, zero), _mm_shuffle_epi32(pairs, 0x00)));
+            const __m128i second = _mm_add_epi32(
+                half, _mm_madd_epi16(_mm_unpackhi_epi8(both, zero), _mm_shuffle_epi32(pairs, 0x55)));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                             _mm_packs_epi32(_mm_srai_epi32(first, kAcrossShift),
+                                             _mm_srai_epi32(second, kAcrossShift)));
+        }
+    }
+#endif
+    for (; k < width; ++k, index += count, weight += count, out += 4) {
         if (columns.inside[k] && count <= std::size(words)) {
             for (size_t t = 0; t < count; ++t)
                 words[t] = Pixel<kWords>(row, index[t]);
@@ -788,6 +834,41 @@ void AcrossRow(const uint8_t* row, const AxisTaps& columns, uint32_t border, int
         for (int c = 0; c < 4; ++c)
             out[c] = HeldTo16((sums[c] + (1 << (kAcrossShift - 1))) >> kAcrossShift);
     }
+}
+
+// A source row filtered across for the columns, with a loop for their count of taps.
+template <Words kWords>
+void AcrossWords(const uint8_t* row, const AxisTaps& columns, uint32_t border, int16_t* out) {
+    switch (columns.count) {
+        case 1:
+            return AcrossRow<kWords, 1>(row, columns, border, out);
+        case 2:
+            return AcrossRow<kWords, 2>(row, columns, border, out);
+        case 3:
+            return AcrossRow<kWords, 3>(row, columns, border, out);
+        case 4:
+            return AcrossRow<kWords, 4>(row, columns, border, out);
+        default:
+            return AcrossRow<kWords, 0>(row, columns, border, out);
+    }
+}
+
+// Whether the count words from p all have alpha 255.
+bool AllOpaque(const uint8_t* p, int count) {
+    uint32_t all = 0xFF000000u;
+    int n = 0;
+#if defined(__SSE2__)
+    __m128i alphas = _mm_set1_epi32(-1);
+    for (; n + 4 <= count; n += 4)
+        alphas = _mm_and_si128(alphas,
+                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * n)));
+    uint32_t lanes[4];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), alphas);
+    all &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
+#endif
+    for (; n < count; ++n)
+        all &= LoadWord(p + 4 * n);
+    return all == 0xFF000000u;
 }
 
 }  // namespace
@@ -805,18 +886,14 @@ void ImageSampler::FilterAcross(int j, int16_t* out) const {
         return;
     }
     const uint8_t* row = window_.first + j * window_.stride;
-    switch (columns.count) {
-        case 1:
-            return AcrossRow<kWords, 1>(row, columns, border_, out);
-        case 2:
-            return AcrossRow<kWords, 2>(row, columns, border_, out);
-        case 3:
-            return AcrossRow<kWords, 3>(row, columns, border_, out);
-        case 4:
-            return AcrossRow<kWords, 4>(row, columns, border_, out);
-        default:
-            return AcrossRow<kWords, 0>(row, columns, border_, out);
-    }
+    // A stretch of straight words that are all opaque is already premultiplied: one look at
+    // their alphas spares a look at every tap's.
+    if constexpr (kWords == Words::Argb)
+        if (columns.lowest <= columns.highest &&
+            AllOpaque(row + 4 * static_cast<ptrdiff_t>(columns.lowest),
+                      columns.highest - columns.lowest + 1))
+            return AcrossWords<Words::Pargb>(row, columns, border_, out);
+    return AcrossWords<kWords>(row, columns, border_, out);
 }
 
 template <Words kWords>
