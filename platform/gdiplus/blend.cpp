@@ -497,7 +497,18 @@ public:
                     mix(i, src, share);
             },
             [&](int first, int end) {
-                for (int i = first; i < end; ++i) {
+                int i = first;
+                if constexpr (Format::kBytes == 4) {
+                    // An opaque colour is stored as it stands in every 4-byte format: runs of
+                    // them, as an opaque image gives, go four words at a time.
+                    for (; i + 4 <= end; i += 4) {
+                        const uint32_t* c = span.colours + i;
+                        if ((c[0] & c[1] & c[2] & c[3]) >> 24 != 255)
+                            break;
+                        std::memcpy(at(i), c, 4 * sizeof(uint32_t));
+                    }
+                }
+                for (; i < end; ++i) {
                     const uint32_t src = span.colours[i];
                     if (copy || src >> 24 == 255)
                         Format::Store(at(i), Format::Whole(src));
