@@ -936,10 +936,11 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
 
     // The rows across this row mixes, each filtered once and kept while rows need it.
     const size_t width = static_cast<size_t>(u.columns.end - u.columns.first);
-    if (u.key.size() < taps) {
-        u.filtered.assign(taps * width * 4, 0);
-        u.key.assign(taps, Upright::kNoRow);
-        u.used.assign(taps, 0);
+    if (u.key.size() < taps || u.filtered.size() != u.key.size() * width * 4) {
+        const size_t slots = std::max(taps, u.key.size());
+        u.filtered.assign(slots * width * 4, 0);
+        u.key.assign(slots, Upright::kNoRow);
+        u.used.assign(slots, 0);
     }
     ++u.clock;
     u.mixed.resize(taps);

@@ -409,6 +409,42 @@ TEST_F(DrawImageTest, TransformClipAndCompositingApply) {
     }
 }
 
+// An upright destination with edges between pixels: the pixels it covers whole take the image's
+// colour, those it covers in part take that share of it, with a clip through them; in every mode
+// that smooths, whose columns are asked for in pieces (the inside first, then the fringe).
+TEST_F(DrawImageTest, PartlyCoveredEdgesTakeTheirShareInsideTheClip) {
+    GpBitmap* red = Source(4, 4, [](INT, INT) { return kRed; });
+    GpImageAttributes* flip = nullptr;
+    ASSERT_EQ(GdipCreateImageAttributes(&flip), Ok);
+    // Mirrored at the edges, so that the image's own colour, not the border, reaches them.
+    ASSERT_EQ(GdipSetImageAttributesWrapMode(flip, WrapModeTileFlipXY, 0, FALSE), Ok);
+    // The destination spans x 2.5 .. 12.5 and y 3.25 .. 9.25; the clip leaves columns 0 .. 9.
+    const auto share = [](INT x, INT y) {
+        const double across = x == 2 || x == 12 ? 0.5 : x > 2 && x < 12 ? 1 : 0;
+        const double down = y == 3 ? 0.75 : y == 9 ? 0.25 : y > 3 && y < 9 ? 1 : 0;
+        return x < 10 ? across * down : 0;
+    };
+    for (InterpolationMode mode : {InterpolationModeBilinear, InterpolationModeBicubic,
+                                   InterpolationModeHighQualityBicubic}) {
+        Open(kWidth, kHeight, PixelFormat32bppARGB);
+        ASSERT_EQ(GdipGraphicsClear(graphics_, kWhite), Ok);
+        Interpolate(mode);
+        ASSERT_EQ(GdipSetClipRectI(graphics_, 0, 0, 10, kHeight, CombineModeReplace), Ok);
+        ASSERT_EQ(GdipDrawImageRectRect(graphics_, red, 2.5f, 3.25f, 10, 6, 0, 0, 4, 4, UnitPixel,
+                                        flip, nullptr, nullptr),
+                  Ok);
+        for (INT y = 0; y < kHeight; ++y)
+            for (INT x = 0; x < kWidth; ++x) {
+                const ARGB pixel = At(x, y);
+                const int expected = static_cast<int>(std::lround(255 * (1 - share(x, y))));
+                EXPECT_EQ(pixel >> 16, 0xFFFFu) << "mode " << mode << " at " << x << "," << y;
+                EXPECT_NEAR(static_cast<int>(pixel & 0xFF), expected, 2)
+                    << "mode " << mode << " at " << x << "," << y;
+            }
+    }
+    GdipDisposeImageAttributes(flip);
+}
+
 // The abort callback is asked between bands of rows: answering true at once draws nothing, later
 // leaves the bands drawn so far.
 TEST_F(DrawImageTest, TheAbortCallbackStopsBetweenBands) {

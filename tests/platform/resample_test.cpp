@@ -1,0 +1,168 @@
+// The image sampler: an upright map, sampled one axis at a time, gives what the general walk
+// gives for the same points, in every mode, at every edge, from every kind of word.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/gdiplus/pixel_formats_p.h"
+#include "platform/gdiplus/resample_p.h"
+
+using namespace Gdiplus;
+using charart::gdiplus::Affine;
+using charart::gdiplus::ImageSampler;
+using charart::gdiplus::Premultiply;
+using charart::gdiplus::SampleEdge;
+using charart::gdiplus::SampleWindow;
+
+namespace {
+
+constexpr int kWidth = 23, kHeight = 17;
+
+// Pixels of every alpha, from a fixed sequence; opaque in the fourth byte for RGB words.
+std::vector<uint32_t> Pixels(SampleWindow::Words words) {
+    std::vector<uint32_t> pixels(kWidth * kHeight);
+    uint32_t state = 12345;
+    for (uint32_t& p : pixels) {
+        state = state * 1664525u + 1013904223u;
+        p = state;
+        // A third of them opaque, as the insides of most images are.
+        if ((state >> 8) % 3 == 0)
+            p |= 0xFF000000u;
+        if (words == SampleWindow::Words::Pargb)
+            p = Premultiply(p);
+    }
+    return pixels;
+}
+
+// Device pixels [-3, width + 3) × [-3, height + 3) of the map's image, row by row, premultiplied
+// so that a difference in a nearly transparent pixel counts no more than it shows.
+std::vector<uint32_t> Sample(const SampleWindow& window, const Affine& deviceToSource,
+                             InterpolationMode mode, const SampleEdge& edge, int width,
+                             int height) {
+    ImageSampler sampler(window, deviceToSource, mode, edge);
+    EXPECT_EQ(sampler.Prepare(), Ok);
+    std::vector<uint32_t> out;
+    std::vector<uint32_t> row(static_cast<size_t>(width) + 6);
+    for (int y = -3; y < height + 3; ++y) {
+        sampler.Colors(-3, y, width + 6, row.data());
+        for (uint32_t c : row)
+            out.push_back(Premultiply(c));
+    }
+    return out;
+}
+
+int LargestDifference(uint32_t a, uint32_t b) {
+    int most = 0;
+    for (int c = 0; c < 32; c += 8)
+        most = std::max(most, std::abs(static_cast<int>((a >> c) & 0xFF) -
+                                       static_cast<int>((b >> c) & 0xFF)));
+    return most;
+}
+
+// Scales and shifts of the source (source pixels a device pixel spans, and where device 0 lies),
+// shrinking and growing, by whole and awkward factors, mirrored, and one axis each way.
+struct Stretch {
+    double sx, sy, dx, dy;
+};
+constexpr Stretch kStretches[] = {
+    {2, 2, 0, 0},        {0.5, 0.5, 0, 0},   {0.37, 1.6, 0.2, -0.3}, {3.1, 0.25, 0, 0.7},
+    {-1.5, 1, 23, 0},    {1, -0.75, 0, 17},  {1, 1, 0.3, 0.6},       {7.3, 5.9, 0, 0},
+};
+
+// How far apart the two may be in a premultiplied channel. Nearest neighbour picks the same
+// pixel. The general walk's bilinear mixes with weights of 1/256 and rounds twice; its high-quality
+// modes round a whole shrunk image before interpolating it, where the upright path mixes the
+// shrink and the interpolation in one filter and rounds once; and high-quality bicubic's shrunk
+// image is held to the range before the cubic overshoots again, which noise such as this
+// source's shows most (a pixel taken from the wrong place differs by far more).
+int Allowed(InterpolationMode mode) {
+    switch (mode) {
+        case InterpolationModeNearestNeighbor:
+            return 0;
+        case InterpolationModeHighQualityBilinear:
+            return 3;
+        case InterpolationModeHighQualityBicubic:
+            return 16;
+        default:
+            return 2;
+    }
+}
+
+TEST(ImageSamplerTest, UprightMapsAgreeWithTheGeneralWalk) {
+    const InterpolationMode modes[] = {InterpolationModeNearestNeighbor, InterpolationModeBilinear,
+                                       InterpolationModeBicubic, InterpolationModeHighQualityBilinear,
+                                       InterpolationModeHighQualityBicubic};
+    const SampleEdge edges[] = {{WrapModeClamp, 0}, {WrapModeClamp, 0x80FF8000},
+                                {WrapModeTile, 0},  {WrapModeTileFlipX, 0},
+                                {WrapModeTileFlipXY, 0}};
+    const SampleWindow::Words kinds[] = {SampleWindow::Words::Argb, SampleWindow::Words::Pargb,
+                                         SampleWindow::Words::Rgb};
+    for (SampleWindow::Words words : kinds) {
+        const std::vector<uint32_t> pixels = Pixels(words);
+        const SampleWindow window{reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4,
+                                  kWidth, kHeight, words};
+        for (const Stretch& s : kStretches) {
+            const Affine upright{s.sx, 0, 0, s.sy, s.dx, s.dy};
+            // A shear too small to move any point by a visible amount takes the general walk.
+            Affine sheared = upright;
+            sheared.m21 = 1e-12;
+            const int width = static_cast<int>(kWidth / std::abs(s.sx)) + 1;
+            const int height = static_cast<int>(kHeight / std::abs(s.sy)) + 1;
+            for (InterpolationMode mode : modes)
+                for (const SampleEdge& edge : edges) {
+                    const std::string what = "words " + std::to_string(static_cast<int>(words)) +
+                                             ", stretch " + std::to_string(s.sx) + " × " +
+                                             std::to_string(s.sy) + ", mode " +
+                                             std::to_string(mode) + ", wrap " +
+                                             std::to_string(edge.wrap);
+                    const std::vector<uint32_t> fast =
+                        Sample(window, upright, mode, edge, width, height);
+                    const std::vector<uint32_t> walked =
+                        Sample(window, sheared, mode, edge, width, height);
+                    ASSERT_EQ(fast.size(), walked.size());
+                    const int allowed = Allowed(mode);
+                    for (size_t i = 0; i < fast.size(); ++i)
+                        if (LargestDifference(fast[i], walked[i]) > allowed) {
+                            const int row = static_cast<int>(i) / (width + 6);
+                            ADD_FAILURE()
+                                << what << ": device pixel " << static_cast<int>(i) % (width + 6) - 3
+                                << "," << row - 3 << " is " << std::hex << fast[i]
+                                << ", the general walk gives " << walked[i];
+                            break;
+                        }
+                }
+        }
+    }
+}
+
+// A sampler asked for columns in any order, narrow and wide, as bands and their fringes ask,
+// answers each row as one asked for the whole width at once does.
+TEST(ImageSamplerTest, RowsAskedInPiecesMatchWholeRows) {
+    const std::vector<uint32_t> pixels = Pixels(SampleWindow::Words::Argb);
+    const SampleWindow window{reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4, kWidth,
+                              kHeight, SampleWindow::Words::Argb};
+    const Affine map{0.4, 0, 0, 0.6, 0, 0};
+    for (InterpolationMode mode : {InterpolationModeBilinear, InterpolationModeHighQualityBicubic}) {
+        ImageSampler whole(window, map, mode, {});
+        ImageSampler pieces(window, map, mode, {});
+        ASSERT_EQ(whole.Prepare(), Ok);
+        ASSERT_EQ(pieces.Prepare(), Ok);
+        const int width = 60;
+        std::vector<uint32_t> expected(width), got(width);
+        for (int y = 0; y < 30; ++y) {
+            whole.Colors(0, y, width, expected.data());
+            // The middle first, then one column at the left, then the rest at the right.
+            pieces.Colors(1, y, width - 10, got.data() + 1);
+            pieces.Colors(0, y, 1, got.data());
+            pieces.Colors(width - 9, y, 9, got.data() + width - 9);
+            EXPECT_EQ(got, expected) << "mode " << mode << ", row " << y;
+        }
+    }
+}
+
+}  // namespace
