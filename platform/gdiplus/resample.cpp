@@ -795,32 +795,37 @@ void AcrossRow(const uint8_t* row, const AxisTaps& columns, uint32_t border, int
     const int32_t* index = columns.index.data();
     const int16_t* weight = columns.weight.data();
     uint32_t words[kTaps != 0 ? kTaps : 64];
-    size_t k = 0;
 #if defined(__SSE2__)
-    if constexpr (kTaps == 2) {
-        // Two columns at a time: their four words interleaved by channel, each column's pair
-        // weighed in one step.
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i half = _mm_set1_epi32(1 << (kAcrossShift - 1));
-        for (; k + 2 <= width && columns.inside[k] && columns.inside[k + 1];
-             k += 2, index += 4, weight += 4, out += 8) {
-            const auto word = [&](int t) {
-                return _mm_cvtsi32_si128(static_cast<int>(Pixel<kWords>(row, index[t])));
-            };
-            const __m128i both = _mm_unpacklo_epi64(_mm_unpacklo_epi8(word(0), word(1)),
-                                                    _mm_unpacklo_epi8(word(2), word(3)));
-            const __m128i pairs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight));
-            const __m128i first = _mm_add_epi32(
-                half, _mm_madd_epi16(_mm_unpacklo_epi8(both, zero), _mm_shuffle_epi32(pairs, 0x00)));
-            const __m128i second = _mm_add_epi32(
-                half, _mm_madd_epi16(_mm_unpackhi_epi8(both, zero), _mm_shuffle_epi32(pairs, 0x55)));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                             _mm_packs_epi32(_mm_srai_epi32(first, kAcrossShift),
-                                             _mm_srai_epi32(second, kAcrossShift)));
-        }
-    }
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half = _mm_set1_epi32(1 << (kAcrossShift - 1));
 #endif
-    for (; k < width; ++k, index += count, weight += count, out += 4) {
+    for (size_t k = 0; k < width; ++k, index += count, weight += count, out += 4) {
+#if defined(__SSE2__)
+        if constexpr (kTaps == 2) {
+            // Two columns at a time through a run of columns inside: their four words
+            // interleaved by channel, each column's pair weighed in one step.
+            for (; k + 2 <= width && columns.inside[k] && columns.inside[k + 1];
+                 k += 2, index += 4, weight += 4, out += 8) {
+                const auto word = [&](int t) {
+                    return _mm_cvtsi32_si128(static_cast<int>(Pixel<kWords>(row, index[t])));
+                };
+                const __m128i both = _mm_unpacklo_epi64(_mm_unpacklo_epi8(word(0), word(1)),
+                                                        _mm_unpacklo_epi8(word(2), word(3)));
+                const __m128i pairs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight));
+                const __m128i first =
+                    _mm_add_epi32(half, _mm_madd_epi16(_mm_unpacklo_epi8(both, zero),
+                                                       _mm_shuffle_epi32(pairs, 0x00)));
+                const __m128i second =
+                    _mm_add_epi32(half, _mm_madd_epi16(_mm_unpackhi_epi8(both, zero),
+                                                       _mm_shuffle_epi32(pairs, 0x55)));
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                                 _mm_packs_epi32(_mm_srai_epi32(first, kAcrossShift),
+                                                 _mm_srai_epi32(second, kAcrossShift)));
+            }
+            if (k == width)
+                break;
+        }
+#endif
         if (columns.inside[k] && count <= std::size(words)) {
             for (size_t t = 0; t < count; ++t)
                 words[t] = Pixel<kWords>(row, index[t]);
