@@ -6,10 +6,9 @@
 #include <cstring>
 #include <new>
 
-#include <sys/mman.h>
-
 #include "platform/gdiplus/packed_indexes_p.h"
 #include "platform/gdiplus/rotate_flip_p.h"
+#include "platform/gdiplus/zeroed_pages_p.h"
 
 using namespace Gdiplus;
 
@@ -129,24 +128,21 @@ Status Bitmap::Validate(INT width, INT height, PixelFormat format, const PixelFo
     return Ok;
 }
 
-// Large blocks are mapped straight from the kernel's zero pages: a 2000 x 1000 canvas then costs
-// only the pages that drawing touches. From the heap, calloc would clear every byte each time,
-// since the allocator keeps freed large blocks for reuse.
+// Large blocks come as zeroed pages (zeroed_pages_p.h). From the heap, calloc would clear every
+// byte each time, since the allocator keeps freed large blocks for reuse.
 constexpr size_t kMappedPixelBytes = size_t{1} << 20;
 
 Bitmap::Bytes Bitmap::Zeroed(size_t size) {
     if (size >= kMappedPixelBytes) {
-        void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED)
-            return Bytes(nullptr, FreeBytes{});
-        return Bytes(static_cast<uint8_t*>(p), FreeBytes{size});
+        uint8_t* p = MapZeroedPages(size);
+        return Bytes(p, FreeBytes{p ? size : 0});
     }
     return Bytes(static_cast<uint8_t*>(std::calloc(size ? size : 1, 1)), FreeBytes{});
 }
 
 void Bitmap::FreeBytes::operator()(uint8_t* p) const {
     if (mappedBytes)
-        munmap(p, mappedBytes);
+        UnmapZeroedPages(p, mappedBytes);
     else
         std::free(p);
 }
