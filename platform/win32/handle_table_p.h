@@ -18,6 +18,7 @@
 
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -104,13 +105,13 @@ public:
     HandleTable(const HandleTable&) = delete;
     HandleTable& operator=(const HandleTable&) = delete;
     ~HandleTable() {
-        for (auto& chunk : chunks_) {
-            Chunk* c = chunk.load(std::memory_order_relaxed);
-            if (!c)
+        for (uint32_t c = 0; c < kChunks; ++c) {
+            Slot* slots = chunks_[c].load(std::memory_order_relaxed);
+            if (!slots)
                 continue;
-            for (Slot& slot : c->slots)
-                delete slot.object;
-            delete c;
+            for (uint32_t i = 0; i < ChunkSize(c); ++i)
+                delete slots[i].object;
+            delete[] slots;
         }
     }
 
@@ -224,25 +225,39 @@ private:
         uint32_t nextFree = 0;
         uint16_t kind = 0;
     };
-    static constexpr uint32_t kChunkBits = 10;
-    static constexpr uint32_t kChunkSize = 1u << kChunkBits;
-    struct Chunk {
-        std::array<Slot, kChunkSize> slots;
+    // Chunk c holds kFirstChunk << c slots, twice the one before: a program that makes a few
+    // objects clears one page of slots, not sixteen, and the whole space takes fifteen chunks.
+    static constexpr uint32_t kFirstChunkBits = 6;
+    static constexpr uint32_t kFirstChunk = 1u << kFirstChunkBits;
+    static constexpr uint32_t kChunks =
+        static_cast<uint32_t>(std::bit_width(kMaxSlots + kFirstChunk)) - kFirstChunkBits;
+    static constexpr uint32_t ChunkSize(uint32_t chunk) { return kFirstChunk << chunk; }
+    struct Place {
+        uint32_t chunk;
+        uint32_t offset;
     };
+    static constexpr Place PlaceOf(uint32_t index) {
+        const uint32_t shifted = index + kFirstChunk;
+        const uint32_t chunk =
+            static_cast<uint32_t>(std::bit_width(shifted)) - 1 - kFirstChunkBits;
+        return {chunk, shifted - ChunkSize(chunk)};
+    }
+    static_assert(PlaceOf(kMaxSlots).chunk == kChunks - 1);
 
     static uint64_t Generation(uint64_t state) { return state >> 32; }
 
     Slot& SlotAt(uint32_t index) {
-        return chunks_[index >> kChunkBits].load(std::memory_order_acquire)
-            ->slots[index & (kChunkSize - 1)];
+        const Place place = PlaceOf(index);
+        return chunks_[place.chunk].load(std::memory_order_acquire)[place.offset];
     }
 
     Slot* Lookup(uint32_t handle) {
         const uint32_t index = handle & kIndexMask;
         if (index == 0)
             return nullptr;
-        Chunk* chunk = chunks_[index >> kChunkBits].load(std::memory_order_acquire);
-        return chunk ? &chunk->slots[index & (kChunkSize - 1)] : nullptr;
+        const Place place = PlaceOf(index);
+        Slot* slots = chunks_[place.chunk].load(std::memory_order_acquire);
+        return slots ? &slots[place.offset] : nullptr;
     }
 
     void GiveBack(Slot& slot, Access access) {
@@ -314,12 +329,12 @@ private:
 
     // The slot after the last one opened; 0 when no memory is left for its chunk.
     uint32_t OpenSlot() {
-        auto& chunk = chunks_[next_ >> kChunkBits];
-        if (!chunk.load(std::memory_order_relaxed)) {
-            Chunk* fresh = new (std::nothrow) Chunk;
+        const uint32_t c = PlaceOf(next_).chunk;
+        if (!chunks_[c].load(std::memory_order_relaxed)) {
+            Slot* fresh = new (std::nothrow) Slot[ChunkSize(c)];
             if (!fresh)
                 return 0;
-            chunk.store(fresh, std::memory_order_release);
+            chunks_[c].store(fresh, std::memory_order_release);
         }
         SlotAt(next_).index = next_;
         return next_++;
@@ -327,7 +342,7 @@ private:
 
     mutable std::mutex mutex_;
     std::atomic<bool> open_;
-    std::array<std::atomic<Chunk*>, (kMaxSlots >> kChunkBits) + 1> chunks_{};
+    std::array<std::atomic<Slot*>, kChunks> chunks_{};
     const uint32_t slotLimit_;
     uint32_t next_ = 1;  // the first slot never handed out
     SlotQueue free_;

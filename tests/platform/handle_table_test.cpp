@@ -40,18 +40,28 @@ void Free(Table& table, uint32_t handle) {
     table.Remove(lease);
 }
 
+// Enough objects to fill several of the table's growing chunks of slots: every one stays found
+// by its own handle, and the table's end destroys each once.
 TEST(HandleTable, HandlesAreNonZeroUniqueAndLeaseTheirObject) {
+    constexpr int kObjects = 2100;
     std::atomic<int> destroyed = 0;
-    Table table;
-    std::set<uint32_t> seen;
-    for (int i = 0; i < 100; ++i) {
-        const uint32_t h = Add(table, &destroyed, i);
-        ASSERT_NE(h, 0u);
-        EXPECT_TRUE(seen.insert(h).second);
-        EXPECT_EQ(table.Acquire(h, Access::Shared).Get()->value, i);
+    {
+        Table table;
+        std::vector<uint32_t> handles;
+        std::set<uint32_t> seen;
+        for (int i = 0; i < kObjects; ++i) {
+            const uint32_t h = Add(table, &destroyed, i);
+            ASSERT_NE(h, 0u);
+            EXPECT_TRUE(seen.insert(h).second);
+            EXPECT_EQ(table.Acquire(h, Access::Shared).Get()->value, i);
+            handles.push_back(h);
+        }
+        for (int i = 0; i < kObjects; ++i)
+            ASSERT_EQ(table.Acquire(handles[i], Access::Shared).Get()->value, i) << i;
+        EXPECT_EQ(table.Size(), size_t{kObjects});
+        EXPECT_EQ(destroyed, 0);
     }
-    EXPECT_EQ(table.Size(), 100u);
-    EXPECT_EQ(destroyed, 0);
+    EXPECT_EQ(destroyed, kObjects);
 }
 
 TEST(HandleTable, RemovedStaleAndForgedHandlesFindNothing) {
