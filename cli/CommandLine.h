@@ -13,6 +13,9 @@
 
 namespace charart::cli {
 
+// The family the tool draws in unless --font names another: the engine's own default (UTF-8).
+inline constexpr char kDefaultFamily[] = "宋体";
+
 enum class ColourWhen { Auto, Always, Never };
 enum class OutputFormat { Text, Html, Svg };
 
@@ -22,7 +25,7 @@ struct CommandLine {
     std::optional<std::string> text;
     std::string emptyGlyph = "○";     // UTF-8
     std::string filledGlyph = "●";    // UTF-8
-    std::string fontFamily = "宋体";  // UTF-8
+    std::string fontFamily = kDefaultFamily;  // UTF-8
     float emSize = 12.0f;
     int32_t style = 0;  // FontStyle bits
     std::optional<int32_t> textRenderingHint;

@@ -119,9 +119,13 @@ Outcome TextRenderer::OpenFont() {
 
 ByteBuffer TextRenderer::Draw(std::u16string_view text, Outcome* outcome) {
     const ByteBuffer units = Utf16ToBuffer(text);
-    if (privateCollection_ == 0)
-        return RenderTextToPng(units, Utf8ToGbk(line_.fontFamily), line_.emSize, line_.style,
-                               Hint(), outcome);
+    if (privateCollection_ == 0) {
+        // The engine's own default needs no conversion to GBK and back.
+        const std::optional<std::string> family =
+            line_.fontFamily == kDefaultFamily ? std::nullopt
+                                               : std::optional(Utf8ToGbk(line_.fontFamily));
+        return RenderTextToPng(units, family, line_.emSize, line_.style, Hint(), outcome);
+    }
     ByteBuffer png;
     Outcome drawn = OpenFont();
     if (drawn == Outcome::Done)

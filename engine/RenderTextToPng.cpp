@@ -21,10 +21,14 @@ constexpr char kPngFormat[] = "{B96B3CAF-0728-11D3-9D7B-0000F81EF32E}";
 
 // Makes the font as Font::CreateFromName does, the family first and the font from it, and
 // answers the status of the step that failed: a family that is not installed and a style that
-// the family lacks are told apart.
-Gdiplus::Status MakeFont(Font& font, std::string_view familyName, float emSize, int32_t style) {
+// the family lacks are told apart. The default family is named by its UTF-16 form, which is what
+// its GBK name converts to, so that a run in it never loads the code page's converter.
+Gdiplus::Status MakeFont(Font& font, const std::optional<std::string>& familyName, float emSize,
+                         int32_t style) {
     FontFamily family;
-    if (!family.CreateFromName(familyName))
+    const bool made = familyName ? family.CreateFromName(*familyName)
+                                 : family.CreateFromNameW(Utf16ToBuffer(kDefaultFontFamilyUnits));
+    if (!made)
         return g_lastStatus;
     font.Create(family, emSize, style);
     const Gdiplus::Status status = g_lastStatus;
@@ -61,8 +65,8 @@ Outcome Render(const ByteBuffer& text, const std::optional<std::string>& fontFam
     RectF bounds{0, 0, 0, 0};
     Image crop;
 
-    const Gdiplus::Status fontStatus = MakeFont(font, fontFamily.value_or(kDefaultFontFamily),
-                                                emSize.value_or(12.0f), style.value_or(0));
+    const Gdiplus::Status fontStatus =
+        MakeFont(font, fontFamily, emSize.value_or(12.0f), style.value_or(0));
     format.Create(Gdiplus::StringFormatFlagsNoWrap);
     format.SetTrimming(Gdiplus::StringTrimmingNone);
     // The pen is part of the drawing kit but draws nothing here.

@@ -12,6 +12,7 @@ namespace charart {
 
 // The family that text is drawn in unless another is asked for: 宋体, as GBK.
 inline constexpr char kDefaultFontFamily[] = "\xCB\xCE\xCC\xE5";
+inline constexpr char16_t kDefaultFontFamilyUnits[] = u"宋体";
 
 // The canvas that text is drawn on, in pixels: no picture is larger.
 inline constexpr int32_t kCanvasWidth = 2000;
