@@ -1,6 +1,5 @@
 #include "platform/gdiplus/driver_string_p.h"
 
-#include <hb-ft.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -34,12 +33,11 @@ bool LayOutDriverString(const UINT16* text, INT length, const Font& font, const 
     layout.slant = styled.slant;
     layout.mode = ModeFor(hint, face, layout.emPixels, styled.slant);
     SetPixelSize(face, layout.emPixels);
-    hb_font_t* shaping = ShapingFont(face);
+    const bool vertical = flags & DriverStringOptionsVertical;
+    hb_font_t* shaping =
+        ShapingFont(face, LoadFlags(layout.mode) | (vertical ? FT_LOAD_VERTICAL_LAYOUT : 0));
     if (!shaping)
         return false;
-    const bool vertical = flags & DriverStringOptionsVertical;
-    hb_ft_font_set_load_flags(shaping,
-                              LoadFlags(layout.mode) | (vertical ? FT_LOAD_VERTICAL_LAYOUT : 0));
     const DesignMetrics& design = font.Metrics();
     const double scale = layout.emPixels / design.emHeight;
     const double ascent = design.cellAscent * scale;

@@ -4,6 +4,7 @@
 #include <hb-ft.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <map>
 #include <memory>
@@ -14,12 +15,50 @@
 namespace charart::gdiplus {
 namespace {
 
+// The glyphs a face's character map gives, as the face answers HarfBuzz: looked up once per
+// character, kept in pages of 256 characters made on first use.
+class NominalGlyphs {
+public:
+    // The glyph of ch, from font (the FreeType font beneath) the first time it is asked.
+    bool Find(hb_font_t* font, hb_codepoint_t ch, hb_codepoint_t* glyph) {
+        if (ch >= kCharacters)
+            return hb_font_get_nominal_glyph(font, ch, glyph);
+        if (!pages_)
+            pages_ = std::make_unique<std::unique_ptr<Page>[]>(kCharacters / kPageSize);
+        std::unique_ptr<Page>& page = pages_[ch / kPageSize];
+        if (!page)
+            page = std::make_unique<Page>();
+        uint32_t& known = (*page)[ch % kPageSize];
+        if (known == kUnknown) {
+            hb_codepoint_t found = 0;
+            known = hb_font_get_nominal_glyph(font, ch, &found) ? found + 1 : kMissing;
+        }
+        if (known == kMissing)
+            return false;
+        *glyph = known - 1;
+        return true;
+    }
+
+private:
+    static constexpr hb_codepoint_t kCharacters = 0x110000;
+    static constexpr hb_codepoint_t kPageSize = 256;
+    static constexpr uint32_t kUnknown = 0;
+    static constexpr uint32_t kMissing = UINT32_MAX;
+    // Glyph + 1, kMissing, or kUnknown for each character of the page.
+    using Page = std::array<uint32_t, kPageSize>;
+    std::unique_ptr<std::unique_ptr<Page>[]> pages_;
+};
+
 struct Faces {
     std::mutex mutex;
     FT_Library library = nullptr;
     struct Entry {
         FT_Face face = nullptr;
+        // The HarfBuzz font over the FreeType face, and the font shaping uses: one beneath it
+        // that keeps the character map's answers, so each character is looked up once.
+        hb_font_t* freeType = nullptr;
         hb_font_t* shaping = nullptr;
+        std::unique_ptr<NominalGlyphs> nominal;
         // A face opened from bytes holds them only weakly: the face goes once nothing else does.
         std::weak_ptr<const FontBytes> bytes;
         bool fromBytes = false;
@@ -35,6 +74,8 @@ struct Faces {
     static void Close(Entry& entry) {
         if (entry.shaping)
             hb_font_destroy(entry.shaping);
+        if (entry.freeType)
+            hb_font_destroy(entry.freeType);
         if (entry.face)
             FT_Done_Face(entry.face);
         entry = Entry{};
@@ -65,6 +106,47 @@ struct Faces {
 Faces& TheFaces() {
     static Faces faces;
     return faces;
+}
+
+// The font beneath answers everything but the character map, in its own units: the shaping
+// font keeps its scale so that nothing it passes on is rescaled.
+void FollowScale(Faces::Entry& entry) {
+    int x = 0, y = 0;
+    hb_font_get_scale(entry.freeType, &x, &y);
+    hb_font_set_scale(entry.shaping, x, y);
+    unsigned xPpem = 0, yPpem = 0;
+    hb_font_get_ppem(entry.freeType, &xPpem, &yPpem);
+    hb_font_set_ppem(entry.shaping, xPpem, yPpem);
+    hb_font_set_ptem(entry.shaping, hb_font_get_ptem(entry.freeType));
+}
+
+hb_bool_t NominalGlyph(hb_font_t* font, void* data, hb_codepoint_t ch, hb_codepoint_t* glyph,
+                       void*) {
+    return static_cast<NominalGlyphs*>(data)->Find(hb_font_get_parent(font), ch, glyph);
+}
+
+unsigned NominalGlyphsOf(hb_font_t* font, void* data, unsigned count, const hb_codepoint_t* ch,
+                         unsigned chStride, hb_codepoint_t* glyph, unsigned glyphStride, void*) {
+    auto* known = static_cast<NominalGlyphs*>(data);
+    hb_font_t* parent = hb_font_get_parent(font);
+    for (unsigned i = 0; i < count; ++i) {
+        if (!known->Find(parent, *ch, glyph))
+            return i;
+        ch = reinterpret_cast<const hb_codepoint_t*>(reinterpret_cast<const char*>(ch) + chStride);
+        glyph = reinterpret_cast<hb_codepoint_t*>(reinterpret_cast<char*>(glyph) + glyphStride);
+    }
+    return count;
+}
+
+hb_font_funcs_t* NominalGlyphFuncs() {
+    static hb_font_funcs_t* const funcs = [] {
+        hb_font_funcs_t* made = hb_font_funcs_create();
+        hb_font_funcs_set_nominal_glyph_func(made, NominalGlyph, nullptr, nullptr);
+        hb_font_funcs_set_nominal_glyphs_func(made, NominalGlyphsOf, nullptr, nullptr);
+        hb_font_funcs_make_immutable(made);
+        return made;
+    }();
+    return funcs;
 }
 
 }  // namespace
@@ -107,7 +189,7 @@ FT_Face OpenFace(const FaceFile& file) {
     entry.face = face;
     entry.bytes = file.bytes;
     entry.fromBytes = file.bytes != nullptr;
-    auto [at, inserted] = faces.open.emplace(key, entry);
+    auto [at, inserted] = faces.open.emplace(key, std::move(entry));
     if (face)
         faces.byFace[face] = &at->second;
     return face;
@@ -127,8 +209,10 @@ void SetPixelSize(FT_Face face, double emPixels) {
         return;
     entry->size = size;
     entry->inks.clear();
-    if (entry->shaping)
-        hb_ft_font_changed(entry->shaping);
+    if (entry->freeType) {
+        hb_ft_font_changed(entry->freeType);
+        FollowScale(*entry);
+    }
 }
 
 std::optional<InkExtent> KnownInk(FT_Face face, unsigned glyph, FT_Int32 flags) {
@@ -156,14 +240,20 @@ void RememberInk(FT_Face face, unsigned glyph, FT_Int32 flags, const InkExtent& 
     inks[static_cast<uint64_t>(glyph) << 32 | static_cast<uint32_t>(flags)] = ink;
 }
 
-hb_font_t* ShapingFont(FT_Face face) {
+hb_font_t* ShapingFont(FT_Face face, FT_Int32 loadFlags) {
     Faces& faces = TheFaces();
     auto found = faces.byFace.find(face);
     if (found == faces.byFace.end())
         return nullptr;
     Faces::Entry& entry = *found->second;
-    if (!entry.shaping)
-        entry.shaping = hb_ft_font_create_referenced(face);
+    if (!entry.shaping) {
+        entry.freeType = hb_ft_font_create_referenced(face);
+        entry.nominal = std::make_unique<NominalGlyphs>();
+        entry.shaping = hb_font_create_sub_font(entry.freeType);
+        hb_font_set_funcs(entry.shaping, NominalGlyphFuncs(), entry.nominal.get(), nullptr);
+        FollowScale(entry);
+    }
+    hb_ft_font_set_load_flags(entry.freeType, loadFlags);
     return entry.shaping;
 }
 

@@ -38,8 +38,9 @@ struct InkExtent {
 std::optional<InkExtent> KnownInk(FT_Face face, unsigned glyph, FT_Int32 flags);
 void RememberInk(FT_Face face, unsigned glyph, FT_Int32 flags, const InkExtent& ink);
 
-// The HarfBuzz font over face, following the size SetPixelSize gave it. FaceLock must be held.
-hb_font_t* ShapingFont(FT_Face face);
+// The HarfBuzz font over face, following the size SetPixelSize gave it, its glyphs loaded with
+// loadFlags. FaceLock must be held.
+hb_font_t* ShapingFont(FT_Face face, FT_Int32 loadFlags);
 
 // A face's vertical metrics in design units, as the family metrics of GDI+ report them.
 struct DesignMetrics {

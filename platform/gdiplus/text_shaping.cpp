@@ -1,6 +1,5 @@
 #include "platform/gdiplus/text_shaping_p.h"
 
-#include <hb-ft.h>
 #include <hb.h>
 
 #include <algorithm>
@@ -98,11 +97,11 @@ hb_direction_t DirectionOf(const Run& run) {
 bool ShapeRun(hb_buffer_t* buffer, const std::u16string& units, const Run& run,
               const ShapingOptions& options) {
     SetPixelSize(run.face, options.emPixels);
-    hb_font_t* font = ShapingFont(run.face);
+    const bool upright = run.orientation == Orientation::Upright;
+    hb_font_t* font =
+        ShapingFont(run.face, options.loadFlags | (upright ? FT_LOAD_VERTICAL_LAYOUT : 0));
     if (!font)
         return false;
-    const bool upright = run.orientation == Orientation::Upright;
-    hb_ft_font_set_load_flags(font, options.loadFlags | (upright ? FT_LOAD_VERTICAL_LAYOUT : 0));
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(units.data()),
                         static_cast<int>(units.size()), run.first, run.end - run.first);
