@@ -2,12 +2,15 @@
 
 #include <glib.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace charart::gdiplus {
 namespace {
 
 // The classes that decide the rules below; every other class breaks on both sides, as ideographs
 // do.
-enum class Class {
+enum class Class : uint8_t {
     Space,        // SP
     Glue,         // GL, WJ, ZW-joined: never a break on either side
     Combining,    // CM, ZWJ: stays with what it follows
@@ -22,7 +25,7 @@ enum class Class {
     Other,        // ID, H2, H3, JL, JV, JT, EB, EM, RI, CB and the rest
 };
 
-Class ClassOf(char32_t ch) {
+Class GlibClassOf(char32_t ch) {
     switch (g_unichar_break_type(static_cast<gunichar>(ch))) {
         case G_UNICODE_BREAK_SPACE:
             return Class::Space;
@@ -64,6 +67,31 @@ Class ClassOf(char32_t ch) {
         default:
             return Class::Other;
     }
+}
+
+// The classes of every character in pages of 256, each filled from glib the first time one of its
+// characters is asked: a line asks for two classes per character.
+Class ClassOf(char32_t ch) {
+    constexpr char32_t kPageSize = 256;
+    constexpr char32_t kCharacters = 0x110000;
+    if (ch >= kCharacters)
+        return GlibClassOf(ch);
+    static std::atomic<const Class*> pages[kCharacters / kPageSize];
+    std::atomic<const Class*>& slot = pages[ch / kPageSize];
+    const Class* page = slot.load(std::memory_order_acquire);
+    if (!page) {
+        Class* made = new Class[kPageSize];
+        const char32_t start = ch - ch % kPageSize;
+        for (char32_t k = 0; k < kPageSize; ++k)
+            made[k] = GlibClassOf(start + k);
+        // Another thread may have filled the page meanwhile; its copy is the same.
+        if (slot.compare_exchange_strong(page, made, std::memory_order_acq_rel)) {
+            page = made;
+        } else {
+            delete[] made;
+        }
+    }
+    return page[ch % kPageSize];
 }
 
 }  // namespace

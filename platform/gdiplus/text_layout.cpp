@@ -2,8 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <deque>
 #include <limits>
+#include <list>
+#include <tuple>
 
 #include "platform/gdiplus/bidi_p.h"
 #include "platform/gdiplus/font_faces_p.h"
@@ -75,13 +76,30 @@ constexpr double kSlack = 1e-3;
 // The text with hot-key prefixes taken out, and where each shown unit came from.
 struct ShownText {
     std::u16string units;
+    // Both empty when no prefix is taken out: each unit is its own origin, none underlined.
     std::vector<int> origin;
     // Shown units that a Show prefix underlines.
     std::vector<bool> underlined;
+
+    std::size_t Origin(int unit) const {
+        return origin.empty() ? static_cast<std::size_t>(unit)
+                              : static_cast<std::size_t>(origin[static_cast<std::size_t>(unit)]);
+    }
+    bool Underlined(int unit) const {
+        return !underlined.empty() && underlined[static_cast<std::size_t>(unit)];
+    }
+    // The units of the caller's text that the shown units stand for.
+    std::size_t SourceSize() const {
+        return origin.empty() ? units.size() : static_cast<std::size_t>(origin.back()) + 1;
+    }
 };
 
 ShownText ShowText(std::u16string_view text, HotkeyPrefix prefix) {
     ShownText shown;
+    if (prefix == HotkeyPrefixNone) {
+        shown.units.assign(text);
+        return shown;
+    }
     shown.units.reserve(text.size());
     shown.origin.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -195,7 +213,8 @@ private:
     void Shape();
     void Fill(std::size_t paragraph);
     std::size_t VisibleLines() const;
-    std::vector<const Cluster*> Trim(const Line& line, bool last, bool cut);
+    // The clusters a line shows, trimmed to fit where the format says; valid until the next call.
+    const std::vector<const Cluster*>& Trim(const Line& line, bool last, bool cut);
     // An ellipsis shaped in the font's face, as a cluster of its own that stands for no text.
     Cluster* Ellipsis();
     void Place(std::size_t index, const Line& line, const std::vector<const Cluster*>& items,
@@ -216,8 +235,14 @@ private:
     bool wrap_ = false;
     std::vector<Paragraph> paragraphs_;
     std::vector<Line> lines_;
-    // Ellipses made for trimmed lines; a deque keeps them where the lines point to them.
-    std::deque<ShapedText> ellipses_;
+    // Ellipses made for trimmed lines; a list keeps them where the lines point to them.
+    std::list<ShapedText> ellipses_;
+    // Scratch of Trim and Place, kept from line to line.
+    std::vector<const Cluster*> items_;
+    std::vector<const Cluster*> kept_;
+    std::vector<TrimItem> trimItems_;
+    std::vector<double> advance_;
+    std::vector<double> along_;
 };
 
 void Builder::Shape() {
@@ -330,18 +355,20 @@ Cluster* Builder::Ellipsis() {
     return &ellipses_.back().clusters.front();
 }
 
-std::vector<const Cluster*> Builder::Trim(const Line& line, bool last, bool cut) {
+const std::vector<const Cluster*>& Builder::Trim(const Line& line, bool last, bool cut) {
     const std::vector<Cluster>& clusters = paragraphs_[line.paragraph].shaped.clusters;
     std::size_t end = line.end;
     // The last line shown over text that goes on takes the rest of its paragraph.
     if (last && cut && options_.trimming != StringTrimmingNone)
         end = clusters.size();
-    std::vector<const Cluster*> items;
+    std::vector<const Cluster*>& items = items_;
+    items.clear();
     for (std::size_t c = line.begin; c < end; ++c)
         items.push_back(&clusters[c]);
     if (options_.trimming == StringTrimmingNone || AlongSize(rect_) <= 0)
         return items;
-    std::vector<TrimItem> trim;
+    std::vector<TrimItem>& trim = trimItems_;
+    trim.clear();
     double x = 0, inked = 0;
     for (const Cluster* cluster : items) {
         const double advance = Advance(*cluster, x);
@@ -361,8 +388,8 @@ std::vector<const Cluster*> Builder::Trim(const Line& line, bool last, bool cut)
     Cluster* ellipsis = ellipsisMode ? Ellipsis() : nullptr;
     const double ellipsisAdvance = ellipsis ? ellipsis->advance : 0;
     const Trimmed trimmed = TrimLine(trim, available_, ellipsisAdvance, options_.trimming);
-    std::vector<const Cluster*> kept(items.begin(),
-                                     items.begin() + static_cast<std::ptrdiff_t>(trimmed.headEnd));
+    std::vector<const Cluster*>& kept = kept_;
+    kept.assign(items.begin(), items.begin() + static_cast<std::ptrdiff_t>(trimmed.headEnd));
     if (trimmed.ellipsis && ellipsis) {
         // It reads in the direction of the text it ends.
         if (!kept.empty())
@@ -382,7 +409,8 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
     const std::size_t n = items.size();
 
     // Advances in logical order (a tab's depends on where it stands), then visual order.
-    std::vector<double> advance(n);
+    std::vector<double>& advance = advance_;
+    advance.resize(n);
     double x = 0;
     for (std::size_t i = 0; i < n; ++i) {
         advance[i] = Advance(*items[i], x);
@@ -391,7 +419,8 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
     std::size_t trailing = n;
     while (trailing > 0 && items[trailing - 1]->blank && items[trailing - 1]->first >= 0)
         --trailing;
-    std::vector<double> along(n);
+    std::vector<double>& along = along_;
+    along.resize(n);
     const bool mixed = paragraph.rightToLeft ||
                        std::any_of(items.begin(), items.end(),
                                    [](const Cluster* cluster) { return cluster->level != 0; });
@@ -501,13 +530,13 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
         if (cluster.first < 0)
             continue;
         for (int u = cluster.first; u < cluster.end; ++u) {
-            const std::size_t origin = static_cast<std::size_t>(shown_.origin[u]);
+            const std::size_t origin = shown_.Origin(u);
             layout_.unitStart[origin] = left;
             layout_.unitEnd[origin] = left + advance[i];
             layout_.unitLine[origin] = static_cast<int>(index);
             layout_.unitsFitted = std::max(layout_.unitsFitted, static_cast<int>(origin) + 1);
         }
-        if (shown_.underlined[static_cast<std::size_t>(cluster.first)]) {
+        if (shown_.Underlined(cluster.first)) {
             const double rule = layout_.vertical ? turned - metrics_.underlinePosition
                                                  : baseline + metrics_.underlinePosition;
             const auto [rx, ry] =
@@ -520,7 +549,7 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
     // The hard break that ends the paragraph belongs to its last line, at the line's end.
     if (line.end == paragraph.shaped.clusters.size())
         for (int u = paragraph.end; u < std::min<int>(paragraph.next, shown_.units.size()); ++u) {
-            const std::size_t origin = static_cast<std::size_t>(shown_.origin[u]);
+            const std::size_t origin = shown_.Origin(u);
             layout_.unitStart[origin] = layout_.unitEnd[origin] = offset + to;
             layout_.unitLine[origin] = static_cast<int>(index);
             layout_.unitsFitted = std::max(layout_.unitsFitted, static_cast<int>(origin) + 1);
@@ -558,9 +587,7 @@ bool Builder::Run(double dpi, TextRenderingHint hint) {
     SetPixelSize(primary_, layout_.emPixels);
     metrics_ = LineMetrics(font_, layout_.emPixels);
     layout_.lineHeight = metrics_.lineHeight;
-    const std::size_t units =
-        shown_.origin.empty() ? 0 : static_cast<std::size_t>(shown_.origin.back()) + 1;
-    layout_.unitStart.assign(std::max(units, shown_.units.size()), 0);
+    layout_.unitStart.assign(shown_.SourceSize(), 0);
     layout_.unitEnd.assign(layout_.unitStart.size(), 0);
     layout_.unitLine.assign(layout_.unitStart.size(), -1);
     layout_.clipped = !options_.Has(StringFormatFlagsNoClip) && rect_.Width > 0 && rect_.Height > 0;
@@ -648,30 +675,38 @@ std::vector<RectF> RangeRects(const TextLayout& layout, int first, int length) {
     std::vector<RectF> rects;
     const int end = static_cast<int>(std::min<long long>(
         static_cast<long long>(first) + length, static_cast<long long>(layout.unitLine.size())));
-    // The range's pieces on every line, in one pass over its units, then joined where they
-    // touch.
-    std::vector<std::vector<std::pair<double, double>>> pieces(layout.lines.size());
+    // The range's pieces, in one pass over its units, put in line order and joined on each line
+    // where they touch.
+    struct Piece {
+        int line;
+        double from;
+        double to;
+        bool operator<(const Piece& other) const {
+            return std::tie(line, from, to) < std::tie(other.line, other.from, other.to);
+        }
+    };
+    std::vector<Piece> pieces;
+    pieces.reserve(static_cast<std::size_t>(std::max(end - std::max(first, 0), 0)));
+    bool ordered = true;
     for (int u = std::max(first, 0); u < end; ++u) {
         const int line = layout.unitLine[static_cast<std::size_t>(u)];
         if (line < 0)
             continue;
-        pieces[static_cast<std::size_t>(line)].emplace_back(layout.unitStart[u], layout.unitEnd[u]);
+        const Piece piece{line, layout.unitStart[u], layout.unitEnd[u]};
+        ordered = ordered && (pieces.empty() || !(piece < pieces.back()));
+        pieces.push_back(piece);
     }
-    for (std::size_t l = 0; l < pieces.size(); ++l) {
-        auto& spans = pieces[l];
-        if (spans.empty())
-            continue;
-        std::sort(spans.begin(), spans.end());
-        std::pair<double, double> run = spans.front();
-        for (std::size_t i = 1; i <= spans.size(); ++i) {
-            if (i < spans.size() && spans[i].first <= run.second + kSlack) {
-                run.second = std::max(run.second, spans[i].second);
-                continue;
-            }
-            rects.push_back(layout.LineRect(layout.lines[l], run.first, run.second));
-            if (i < spans.size())
-                run = spans[i];
-        }
+    // Text read left to right comes in order already.
+    if (!ordered)
+        std::sort(pieces.begin(), pieces.end());
+    for (std::size_t i = 0; i < pieces.size();) {
+        Piece run = pieces[i];
+        for (++i; i < pieces.size() && pieces[i].line == run.line &&
+                  pieces[i].from <= run.to + kSlack;
+             ++i)
+            run.to = std::max(run.to, pieces[i].to);
+        rects.push_back(layout.LineRect(layout.lines[static_cast<std::size_t>(run.line)], run.from,
+                                        run.to));
     }
     return rects;
 }

@@ -4,12 +4,6 @@ namespace charart::platform {
 
 namespace {
 
-bool IsHighSurrogate(char32_t c) {
-    return c >= 0xD800 && c <= 0xDBFF;
-}
-bool IsLowSurrogate(char32_t c) {
-    return c >= 0xDC00 && c <= 0xDFFF;
-}
 bool IsScalarValue(char32_t c) {
     return c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
 }
@@ -59,15 +53,6 @@ DecodedChar DecodeUtf8(std::string_view text) {
         high = 0xBF;
     }
     return {value, lead.trail + 1, true};
-}
-
-DecodedChar DecodeUtf16(std::u16string_view units) {
-    const char32_t first = units[0];
-    if (IsHighSurrogate(first) && units.size() > 1 && IsLowSurrogate(units[1]))
-        return {0x10000 + ((first - 0xD800) << 10) + (units[1] - 0xDC00), 2, true};
-    if (IsHighSurrogate(first) || IsLowSurrogate(first))
-        return {kReplacementCharacter, 1, false};
-    return {first, 1, true};
 }
 
 size_t EncodeUtf8(char32_t value, char (&out)[4]) {

@@ -26,8 +26,15 @@ struct DecodedChar {
 // The character that text starts with; text is not empty.
 DecodedChar DecodeUtf8(std::string_view text);
 // The character that units start with, a surrogate pair as one; an unpaired surrogate is
-// malformed. units is not empty.
-DecodedChar DecodeUtf16(std::u16string_view units);
+// malformed. units is not empty. Inline: text layout reads every unit through it.
+inline DecodedChar DecodeUtf16(std::u16string_view units) {
+    const char32_t first = units[0];
+    if (first < 0xD800 || first > 0xDFFF)
+        return {first, 1, true};
+    if (first <= 0xDBFF && units.size() > 1 && units[1] >= 0xDC00 && units[1] <= 0xDFFF)
+        return {0x10000 + ((first - 0xD800) << 10) + (units[1] - 0xDC00), 2, true};
+    return {kReplacementCharacter, 1, false};
+}
 
 // A Unicode scalar value as 1 to 4 bytes in out; returns how many. A surrogate or a value past
 // U+10FFFF is written as U+FFFD.
