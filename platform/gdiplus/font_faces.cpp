@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -68,7 +69,8 @@ struct Faces {
         std::unordered_map<uint64_t, InkExtent> inks;
     };
     using Key = std::tuple<std::string, int, const FontBytes*>;
-    std::map<Key, Entry> open;
+    // Looked up by a view of the path: every layout opens its face.
+    std::map<Key, Entry, std::less<>> open;
     std::unordered_map<FT_Face, Entry*> byFace;
 
     static void Close(Entry& entry) {
@@ -167,10 +169,11 @@ FT_Face OpenFace(const FaceFile& file) {
     FT_Library library = FaceLibrary();
     if (!library)
         return nullptr;
-    const Faces::Key key{file.path, file.index, file.bytes.get()};
-    auto known = faces.open.find(key);
+    auto known = faces.open.find(
+        std::tuple<std::string_view, int, const FontBytes*>{file.path, file.index, file.bytes.get()});
     if (known != faces.open.end())
         return known->second.face;
+    const Faces::Key key{file.path, file.index, file.bytes.get()};
     if (file.bytes)
         faces.Sweep();
     Faces::Entry entry;

@@ -2,7 +2,9 @@
 
 #include <glib.h>
 
+#include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 
 namespace charart::gdiplus {
@@ -69,36 +71,38 @@ Class GlibClassOf(char32_t ch) {
     }
 }
 
+constexpr char32_t kPageSize = 256;
+constexpr char32_t kCharacters = 0x110000;
+
 // The classes of every character in pages of 256, each filled from glib the first time one of its
 // characters is asked: a line asks for two classes per character.
-Class ClassOf(char32_t ch) {
-    constexpr char32_t kPageSize = 256;
-    constexpr char32_t kCharacters = 0x110000;
+std::atomic<const Class*> g_classPages[kCharacters / kPageSize];
+
+[[gnu::noinline]] const Class* FillClassPage(char32_t ch) {
+    std::atomic<const Class*>& slot = g_classPages[ch / kPageSize];
+    Class* made = new Class[kPageSize];
+    const char32_t start = ch - ch % kPageSize;
+    for (char32_t k = 0; k < kPageSize; ++k)
+        made[k] = GlibClassOf(start + k);
+    // Another thread may have filled the page meanwhile; its copy is the same.
+    const Class* page = nullptr;
+    if (!slot.compare_exchange_strong(page, made, std::memory_order_acq_rel)) {
+        delete[] made;
+        return page;
+    }
+    return made;
+}
+
+inline Class ClassOf(char32_t ch) {
     if (ch >= kCharacters)
         return GlibClassOf(ch);
-    static std::atomic<const Class*> pages[kCharacters / kPageSize];
-    std::atomic<const Class*>& slot = pages[ch / kPageSize];
-    const Class* page = slot.load(std::memory_order_acquire);
-    if (!page) {
-        Class* made = new Class[kPageSize];
-        const char32_t start = ch - ch % kPageSize;
-        for (char32_t k = 0; k < kPageSize; ++k)
-            made[k] = GlibClassOf(start + k);
-        // Another thread may have filled the page meanwhile; its copy is the same.
-        if (slot.compare_exchange_strong(page, made, std::memory_order_acq_rel)) {
-            page = made;
-        } else {
-            delete[] made;
-        }
-    }
+    const Class* page = g_classPages[ch / kPageSize].load(std::memory_order_acquire);
+    if (!page)
+        page = FillClassPage(ch);
     return page[ch % kPageSize];
 }
 
-}  // namespace
-
-bool MayBreakBetween(char32_t before, char32_t after) {
-    const Class b = ClassOf(before);
-    const Class a = ClassOf(after);
+constexpr bool BreaksBetween(Class b, Class a) {
     if (b == Class::ZeroWidth)
         return true;
     if (a == Class::Space || a == Class::ZeroWidth || a == Class::Combining ||
@@ -115,14 +119,21 @@ bool MayBreakBetween(char32_t before, char32_t after) {
     return true;
 }
 
-bool IsHangingBlank(char32_t ch) {
-    return ch == U' ' || ch == U'\t' || ch == 0x3000 || ch == 0xA0 ||
-           (ch >= 0x2000 && ch <= 0x200A) || ch == 0x205F;
-}
+// The rules above for every pair of classes, by the class before and the class after.
+constexpr std::size_t kClasses = static_cast<std::size_t>(Class::Other) + 1;
+constexpr auto kBreaks = [] {
+    std::array<std::array<bool, kClasses>, kClasses> table{};
+    for (std::size_t b = 0; b < kClasses; ++b)
+        for (std::size_t a = 0; a < kClasses; ++a)
+            table[b][a] = BreaksBetween(static_cast<Class>(b), static_cast<Class>(a));
+    return table;
+}();
 
-bool IsHardBreak(char32_t ch) {
-    return ch == U'\n' || ch == U'\r' || ch == 0x0B || ch == 0x0C || ch == 0x85 || ch == 0x2028 ||
-           ch == 0x2029;
+}  // namespace
+
+bool MayBreakBetween(char32_t before, char32_t after) {
+    return kBreaks[static_cast<std::size_t>(ClassOf(before))]
+                  [static_cast<std::size_t>(ClassOf(after))];
 }
 
 }  // namespace charart::gdiplus

@@ -10,10 +10,16 @@ namespace charart::gdiplus {
 bool MayBreakBetween(char32_t before, char32_t after);
 
 // Whether ch is a blank that hangs past the end of a line instead of wrapping it.
-bool IsHangingBlank(char32_t ch);
+inline bool IsHangingBlank(char32_t ch) {
+    return ch == U' ' || ch == U'\t' || ch == 0x3000 || ch == 0xA0 ||
+           (ch >= 0x2000 && ch <= 0x200A) || ch == 0x205F;
+}
 
 // Whether ch ends a paragraph: line feed, carriage return, next line, line and paragraph
 // separators.
-bool IsHardBreak(char32_t ch);
+inline bool IsHardBreak(char32_t ch) {
+    return ch == U'\n' || ch == U'\r' || ch == 0x0B || ch == 0x0C || ch == 0x85 || ch == 0x2028 ||
+           ch == 0x2029;
+}
 
 }  // namespace charart::gdiplus

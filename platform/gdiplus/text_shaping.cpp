@@ -18,8 +18,8 @@ bool IsControl(char32_t ch) {
 }
 
 // The character at unit i, a surrogate pair as one.
-platform::DecodedChar CharAt(const std::u16string& units, std::size_t i) {
-    return platform::DecodeUtf16(std::u16string_view(units).substr(i));
+inline platform::DecodedChar CharAt(const std::u16string& units, std::size_t i) {
+    return platform::DecodeUtf16(std::u16string_view(units.data() + i, units.size() - i));
 }
 
 struct Run {
