@@ -44,6 +44,13 @@ TEST(LineBreakingTest, BreaksFallBetweenWordsAndCjkCharactersOnly) {
         {U'a', 0x0301, false},
         {0x200B, U'a', true},
         {U'a', 0x200B, false},
+        // Classes hold across the edges of the blocks they are looked up in, on the other planes
+        // and past the last character (read as letters, as unknown characters are).
+        {0xFF, 0x100, false},
+        {0x4DFF, 0x4E00, true},
+        {0x20000, 0x20001, true},
+        {U'a', 0x10FFFF, false},
+        {U'a', 0x110000, false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(MayBreakBetween(c.before, c.after), c.breaks)

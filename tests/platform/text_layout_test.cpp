@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "text_test_support.h"
 
@@ -387,6 +388,37 @@ TEST_F(TextLayoutTest, TheBlackBoxFitsUnlessTheFormatLetsItHang) {
     ASSERT_EQ(Draw(u"青柚H", layout, -1, fit), Ok);
     const Rect inked = Read().Bounds();
     EXPECT_LE(inked.X + inked.Width, 150 - 2 + 1);
+}
+
+// Shaping keeps what a face's character map answers and follows the face from size to size: a
+// text measured again after another size, with characters the face lacks (Hebrew, from another
+// face) and one past the first plane, measures as it did the first time.
+TEST_F(TextLayoutTest, MeasuringAgainAfterAnotherSizeGivesTheSameWidths) {
+    const char16_t* text = u"青柚ab\u05D0\U00020000 ";
+    const INT units = static_cast<INT>(std::char_traits<char16_t>::length(text));
+    const RectF none{0, 0, 0, 0};
+    auto widths = [&] {
+        std::vector<float> each;
+        for (INT u = 0; u < units; ++u)
+            each.push_back(MeasureRange(text, none, u, 1).Width);
+        each.push_back(MeasureRange(text, none, 0, units).Width);
+        return each;
+    };
+    const std::vector<float> first = widths();
+    for (std::size_t u = 0; u < first.size(); ++u)
+        EXPECT_GT(first[u], 0) << "unit " << u;
+    EXPECT_FLOAT_EQ(first[0], 12);
+
+    GpFont* twelve = font_;
+    GpFont* large = nullptr;
+    ASSERT_EQ(GdipCreateFont(family_, 30, FontStyleRegular, UnitWorld, &large), Ok);
+    font_ = large;
+    const std::vector<float> atThirty = widths();
+    EXPECT_FLOAT_EQ(atThirty[0], 30);
+    EXPECT_FLOAT_EQ(atThirty[1], 30);
+    font_ = twelve;
+    EXPECT_EQ(widths(), first);
+    ASSERT_EQ(GdipDeleteFont(large), Ok);
 }
 
 }  // namespace
