@@ -429,6 +429,9 @@ private:
 template <class Format>
 class WordFamily {
 public:
+    // An opaque colour that replaces a pixel is stored as its own word in the 4-byte formats.
+    static constexpr bool kStoresOpaqueWords = Format::kBytes == 4;
+
     WordFamily(const Compositing& how, std::optional<ARGB> uniform) : how_(how) {
         if (uniform)
             Prepare(*uniform);
@@ -753,6 +756,14 @@ void BlendRows(Family&& family, const PixelTarget& target, const Coverage& cover
     }
 }
 
+template <class Family>
+constexpr bool StoresOpaqueWords() {
+    using Plain = std::remove_cvref_t<Family>;
+    if constexpr (requires { Plain::kStoresOpaqueWords; })
+        return Plain::kStoresOpaqueWords;
+    return false;
+}
+
 // Hands each family the rows of every rectangle of pixels, whole.
 template <class Family>
 void BlendRects(Family&& family, const PixelTarget& target,
@@ -766,10 +777,32 @@ void BlendRects(Family&& family, const PixelTarget& target,
         if (!uniform && colours.size() < static_cast<size_t>(count))
             colours.resize(static_cast<size_t>(count));
         for (int y = r.top; y < r.bottom; ++y) {
-            if (!uniform)
-                paint.Colors(r.left, y, count, colours.data());
-            family.Row(Span{target.scan0 + static_cast<ptrdiff_t>(y) * target.stride, r.left, count,
-                            nullptr, nullptr, colours.data(), uniform.has_value()});
+            uint8_t* const row = target.scan0 + static_cast<ptrdiff_t>(y) * target.stride;
+            const auto mix = [&](int x, int n) {
+                if (n <= 0)
+                    return;
+                if (!uniform)
+                    paint.Colors(x, y, n, colours.data());
+                family.Row(Span{row, x, n, nullptr, nullptr, colours.data(), uniform.has_value()});
+            };
+            if constexpr (StoresOpaqueWords<Family>()) {
+                // Opaque colours under a full share replace their pixels whatever the compositing:
+                // the paint writes them in place, sparing a pass through colours and a copy.
+                uint8_t* const words = row + 4 * static_cast<ptrdiff_t>(r.left);
+                const PixelRun run = uniform || reinterpret_cast<uintptr_t>(words) % 4 != 0
+                                         ? PixelRun{}
+                                         : paint.OpaqueRun(r.left, y, count);
+                const int first = std::clamp(run.first, 0, count);
+                const int end = std::clamp(run.end, first, count);
+                if (first < end) {
+                    mix(r.left, first);
+                    paint.Colors(r.left + first, y, end - first,
+                                 reinterpret_cast<uint32_t*>(words) + first);
+                    mix(r.left + end, count - end);
+                    continue;
+                }
+            }
+            mix(r.left, count);
         }
     });
 }

@@ -516,6 +516,11 @@ struct ImageSampler::Upright {
     std::vector<uint64_t> used;
     uint64_t clock = 0;
     std::vector<const int16_t*> mixed;
+    // Whether each source row is opaque throughout: 0 not yet known, 1 opaque, 2 not.
+    std::vector<uint8_t> opaqueRows;
+    // The first run of columns whose taps are all inside.
+    int insideFirst = 0;
+    int insideEnd = 0;
 };
 
 ImageSampler::ImageSampler(const SampleWindow& window, const Affine& deviceToSource,
@@ -901,16 +906,61 @@ void ImageSampler::FilterAcross(int j, int16_t* out) const {
     return AcrossWords<kWords>(row, columns, border_, out);
 }
 
-template <Words kWords>
-void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
+void ImageSampler::TapsFor(int x, int y, int count) const {
     Upright& u = *upright_;
     if (x < u.columns.first || x + count > u.columns.end) {
         const bool any = u.columns.end > u.columns.first;
         BuildTaps(u.across, any ? std::min(x, u.columns.first) : x,
                   any ? std::max(x + count, u.columns.end) : x + count, u.columns);
         std::fill(u.key.begin(), u.key.end(), Upright::kNoRow);
+        const auto& inside = u.columns.inside;
+        const auto first = std::find(inside.begin(), inside.end(), 1);
+        u.insideFirst = u.columns.first + static_cast<int>(first - inside.begin());
+        u.insideEnd = u.columns.first + static_cast<int>(std::find(first, inside.end(), 0) -
+                                                         inside.begin());
     }
-    BuildTaps(u.down, y, y + 1, u.rowTaps);
+    // A row asked for in pieces (a band's fringe and its inside) keeps its taps.
+    if (u.rowTaps.first != y || u.rowTaps.end != y + 1)
+        BuildTaps(u.down, y, y + 1, u.rowTaps);
+}
+
+bool ImageSampler::RowOpaque(int32_t j) const {
+    if (j == kBorderTap)
+        return border_ >> 24 == 255;
+    if (window_.words == Words::Rgb)
+        return true;
+    std::vector<uint8_t>& known = upright_->opaqueRows;
+    if (known.empty())
+        known.assign(static_cast<size_t>(window_.height), 0);
+    uint8_t& row = known[static_cast<size_t>(j)];
+    if (row == 0)
+        row = AllOpaque(window_.first + j * window_.stride, window_.width) ? 1 : 2;
+    return row == 1;
+}
+
+PixelRun ImageSampler::OpaqueRun(int x, int y, int count) const {
+    // Learning that source rows are opaque costs a pass over them, which only a drawing with no
+    // fewer pixels than its source repays.
+    if (!upright_ || count <= 0 || window_.width <= 0 || window_.height <= 0 ||
+        std::fabs(map_.m11) > 1 || std::fabs(map_.m22) > 1)
+        return {};
+    TapsFor(x, y, count);
+    const Upright& u = *upright_;
+    for (const int32_t j : u.rowTaps.index)
+        if (!RowOpaque(j))
+            return {};
+    // Mixes of opaque words in weights that add up to one are opaque, whatever the weights.
+    if (border_ >> 24 == 255)
+        return {0, count};
+    // The first run of columns inside: the only one when clamped (tiled, every one is inside).
+    const int first = std::clamp(u.insideFirst - x, 0, count);
+    return {first, std::clamp(u.insideEnd - x, first, count)};
+}
+
+template <Words kWords>
+void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
+    Upright& u = *upright_;
+    TapsFor(x, y, count);
     const size_t at = static_cast<size_t>(x - u.columns.first);
     const int32_t* rows = u.rowTaps.index.data();
     const size_t taps = u.rowTaps.index.size();

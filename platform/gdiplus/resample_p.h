@@ -69,6 +69,9 @@ public:
     Gdiplus::Status Prepare();
 
     void Colors(int x, int y, int count, uint32_t* argb) const override;
+    // Upright maps only: the pixels whose taps all fall on opaque source rows and columns (or on
+    // an opaque border).
+    PixelRun OpaqueRun(int x, int y, int count) const override;
 
 private:
     enum class Filter { Nearest, Bilinear, Bicubic };
@@ -86,6 +89,8 @@ private:
     void UprightRow(int x, int y, int count, uint32_t* out) const;
     template <SampleWindow::Words kWords>
     void FilterAcross(int j, int16_t* out) const;
+    void TapsFor(int x, int y, int count) const;
+    bool RowOpaque(int32_t j) const;
 
     SampleWindow window_;
     Affine map_;

@@ -1,20 +1,24 @@
 // The blend of each family of pixel formats, on pixels of its own format.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
 #include "platform/gdiplus/blend_p.h"
+#include "platform/win32/rect_set_p.h"
 
 using namespace Gdiplus;
 using charart::gdiplus::Blend;
+using charart::gdiplus::BlendWhole;
 using charart::gdiplus::CanBlendInto;
 using charart::gdiplus::Compositing;
 using charart::gdiplus::Coverage;
 using charart::gdiplus::FindPixelFormatCodec;
 using charart::gdiplus::Paint;
 using charart::gdiplus::PixelFormatCodec;
+using charart::gdiplus::PixelRun;
 using charart::gdiplus::PixelTarget;
 using charart::gdiplus::SolidPaint;
 
@@ -267,6 +271,60 @@ TEST(Blend, PaintsOfManyColoursAreReadPerPixel) {
     EXPECT_EQ(row.At(1), 0xFF010000u);
     EXPECT_EQ(row.At(2), 0xFF020000u);
     EXPECT_EQ(row.At(4), 0xFF040000u);
+}
+
+// A paint that names a run of opaque colours has them written in place in the formats that store
+// such a colour as its word, and mixed as usual elsewhere: the pixels come out as they do when the
+// paint names none, in every family, under either compositing, at any alignment of the row.
+TEST(Blend, OpaqueRunsOfWholePixelsLandAsMixedOnes) {
+    class Picture final : public Paint {
+    public:
+        explicit Picture(bool namesRuns) : namesRuns_(namesRuns) {}
+        // Opaque from column 3 to 10, translucent and transparent around them.
+        void Colors(int x, int y, int count, uint32_t* argb) const override {
+            for (int i = 0; i < count; ++i) {
+                const int at = x + i;
+                const uint32_t alpha = at >= 3 && at < 11 ? 0xFF : at % 2 ? 0x80 : 0x00;
+                argb[i] = alpha << 24 | static_cast<uint32_t>(at * 20) << 8 | (y * 40 + 7);
+            }
+        }
+        PixelRun OpaqueRun(int x, int, int count) const override {
+            if (!namesRuns_)
+                return {};
+            return {std::clamp(3 - x, 0, count), std::clamp(11 - x, 0, count)};
+        }
+
+    private:
+        bool namesRuns_;
+    };
+    constexpr int kWidth = 14, kHeight = 3;
+    const charart::platform::RectEdges<int32_t> rects[] = {{0, 0, 14, 1}, {5, 1, 9, 2},
+                                                           {1, 2, 6, 3}, {8, 2, 13, 3}};
+    charart::platform::RectSet<int32_t> pixels;
+    ASSERT_TRUE(charart::platform::RectSet<int32_t>::FromRects(rects, 16, pixels));
+    for (PixelFormat format : {PixelFormat32bppARGB, PixelFormat32bppPARGB, PixelFormat32bppRGB,
+                               PixelFormat24bppRGB, PixelFormat16bppRGB565})
+        for (CompositingMode mode : {CompositingModeSourceOver, CompositingModeSourceCopy})
+            for (size_t shift : {size_t{0}, size_t{1}}) {
+                const PixelFormatCodec& codec = *FindPixelFormatCodec(format);
+                const size_t stride = kWidth * codec.bitsPerPixel / 8 + 4;
+                const auto blended = [&](bool namesRuns) {
+                    std::vector<uint8_t> bytes(stride * kHeight + shift);
+                    for (size_t i = 0; i < bytes.size(); ++i)
+                        bytes[i] = static_cast<uint8_t>(i * 37 + 11);
+                    // Opaque pixels at first, for the formats that keep alpha.
+                    std::vector<uint32_t> start(kWidth, 0xFF305070u);
+                    for (int y = 0; y < kHeight; ++y)
+                        codec.fromArgb(start.data(), kWidth, bytes.data() + shift + y * stride, 0,
+                                       nullptr);
+                    const PixelTarget target{bytes.data() + shift, static_cast<ptrdiff_t>(stride),
+                                             kWidth, kHeight, &codec};
+                    BlendWhole(target, pixels, Picture(namesRuns), Compositing{mode, false});
+                    return bytes;
+                };
+                EXPECT_EQ(blended(true), blended(false))
+                    << "format " << format << ", mode " << mode << ", shifted by " << shift;
+            }
 }
 
 TEST(Blend, IndexedFormatsHaveNoBlend) {

@@ -140,6 +140,49 @@ TEST(ImageSamplerTest, UprightMapsAgreeWithTheGeneralWalk) {
     }
 }
 
+// The pixels a sampler says are opaque are: the colours it then gives there have alpha 255, from
+// sources with a translucent pixel, at transparent and opaque borders, tiled, mirrored, in every
+// mode. And an opaque source drawn larger does name the pixels away from its edges.
+TEST(ImageSamplerTest, OpaqueRunsHoldOnlyOpaqueColours) {
+    std::vector<uint32_t> pixels(kWidth * kHeight);
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = 0xFF000000u | static_cast<uint32_t>(i * 2654435761u) >> 8;
+    // One translucent pixel, and its row.
+    pixels[7 * kWidth + 5] = 0x80402010u;
+    const InterpolationMode modes[] = {InterpolationModeNearestNeighbor, InterpolationModeBilinear,
+                                       InterpolationModeBicubic, InterpolationModeHighQualityBilinear,
+                                       InterpolationModeHighQualityBicubic};
+    const SampleEdge edges[] = {{WrapModeClamp, 0}, {WrapModeClamp, 0xFF00FF00u},
+                                {WrapModeTile, 0}, {WrapModeTileFlipXY, 0}};
+    const Affine maps[] = {{0.5, 0, 0, 0.5, 0, 0}, {1, 0, 0, 1, 0.3, 0}, {-0.4, 0, 0, 0.7, 23, 0.2},
+                           {2, 0, 0, 0.5, 0, 0}};
+    for (SampleWindow::Words words : {SampleWindow::Words::Argb, SampleWindow::Words::Pargb})
+        for (const Affine& map : maps)
+            for (InterpolationMode mode : modes)
+                for (const SampleEdge& edge : edges) {
+                    const SampleWindow window{reinterpret_cast<const uint8_t*>(pixels.data()),
+                                              kWidth * 4, kWidth, kHeight, words};
+                    ImageSampler sampler(window, map, mode, edge);
+                    ASSERT_EQ(sampler.Prepare(), Ok);
+                    const int width = 60;
+                    std::vector<uint32_t> row(width);
+                    int named = 0;
+                    for (int y = -3; y < 40; ++y) {
+                        const charart::gdiplus::PixelRun run = sampler.OpaqueRun(-3, y, width);
+                        sampler.Colors(-3, y, width, row.data());
+                        for (int i = run.first; i < run.end; ++i)
+                            ASSERT_EQ(row[static_cast<size_t>(i)] >> 24, 0xFFu)
+                                << "mode " << mode << ", wrap " << edge.wrap << ", map "
+                                << map.m11 << " × " << map.m22 << ", device pixel " << i - 3
+                                << "," << y;
+                        named += run.end - run.first;
+                    }
+                    if (map.m11 == 0.5 && map.m22 == 0.5) {
+                        EXPECT_GT(named, 0) << "mode " << mode << ", wrap " << edge.wrap;
+                    }
+                }
+}
+
 // A sampler asked for columns in any order, narrow and wide, as bands and their fringes ask,
 // answers each row as one asked for the whole width at once does.
 TEST(ImageSamplerTest, RowsAskedInPiecesMatchWholeRows) {
