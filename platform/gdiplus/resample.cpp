@@ -521,6 +521,14 @@ struct ImageSampler::Upright {
     // The first run of columns whose taps are all inside.
     int insideFirst = 0;
     int insideEnd = 0;
+    // Nearest neighbour: the colours last picked, from source row `row` for device columns
+    // [x, x + count).
+    struct Picked {
+        int32_t row = kBorderTap;
+        int x = 0;
+        int count = 0;
+        std::vector<uint32_t> colours;
+    } picked;
 };
 
 ImageSampler::ImageSampler(const SampleWindow& window, const Affine& deviceToSource,
@@ -971,6 +979,15 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
             std::fill_n(out, count, outside);
             return;
         }
+        // Growing down, device rows pick the same source row in turn: the colours of the last
+        // row are kept and copied rather than picked again.
+        const bool repeats = std::fabs(map_.m22) < 1;
+        Upright::Picked& last = u.picked;
+        const auto bytes = static_cast<size_t>(count) * sizeof(uint32_t);
+        if (repeats && last.row == rows[0] && last.x == x && last.count == count) {
+            std::memcpy(out, last.colours.data(), bytes);
+            return;
+        }
         const uint8_t* row = window_.first + rows[0] * window_.stride;
         const int32_t* index = u.columns.index.data() + at;
         for (int n = 0; n < count; ++n) {
@@ -985,6 +1002,13 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
                 out[n] = word | 0xFF000000u;
             else
                 out[n] = Straight(word);
+        }
+        if (repeats) {
+            last.colours.resize(static_cast<size_t>(count));
+            std::memcpy(last.colours.data(), out, bytes);
+            last.row = rows[0];
+            last.x = x;
+            last.count = count;
         }
         return;
     }

@@ -190,7 +190,8 @@ TEST(ImageSamplerTest, RowsAskedInPiecesMatchWholeRows) {
     const SampleWindow window{reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4, kWidth,
                               kHeight, SampleWindow::Words::Argb};
     const Affine map{0.4, 0, 0, 0.6, 0, 0};
-    for (InterpolationMode mode : {InterpolationModeBilinear, InterpolationModeHighQualityBicubic}) {
+    for (InterpolationMode mode : {InterpolationModeNearestNeighbor, InterpolationModeBilinear,
+                                   InterpolationModeHighQualityBicubic}) {
         ImageSampler whole(window, map, mode, {});
         ImageSampler pieces(window, map, mode, {});
         ASSERT_EQ(whole.Prepare(), Ok);
