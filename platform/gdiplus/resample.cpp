@@ -224,6 +224,11 @@ struct AxisMap {
 // A tap of the border colour rather than of a pixel.
 constexpr int32_t kBorderTap = -1;
 
+// What is known of a source row's alphas.
+constexpr uint8_t kUnknown = 0;
+constexpr uint8_t kOpaque = 1;
+constexpr uint8_t kTranslucent = 2;
+
 // The taps of a run of device positions [first, end) along one axis, count of them for each:
 // position first + k mixes the pixels index[count × k + t] in weights weight[count × k + t] of
 // 1/kTapOne, adding up to kTapOne (a position with fewer taps has the rest weigh nothing);
@@ -516,7 +521,7 @@ struct ImageSampler::Upright {
     std::vector<uint64_t> used;
     uint64_t clock = 0;
     std::vector<const int16_t*> mixed;
-    // Whether each source row is opaque throughout: 0 not yet known, 1 opaque, 2 not.
+    // Whether each source row is opaque over the columns' reach (kUnknown, kOpaque, kTranslucent).
     std::vector<uint8_t> opaqueRows;
     // The first run of columns whose taps are all inside.
     int insideFirst = 0;
@@ -563,6 +568,7 @@ ImageSampler::ImageSampler(const SampleWindow& window, const Affine& deviceToSou
                            scale, offset, tile, flip};
         };
         upright_ = std::make_unique<Upright>();
+        upright_->opaqueRows.assign(static_cast<size_t>(window_.height), kUnknown);
         upright_->across =
             axis(window_.width, map_.m11, map_.dx,
                  edge_.wrap == WrapModeTileFlipX || edge_.wrap == WrapModeTileFlipXY);
@@ -906,12 +912,20 @@ void ImageSampler::FilterAcross(int j, int16_t* out) const {
     const uint8_t* row = window_.first + j * window_.stride;
     // A stretch of straight words that are all opaque is already premultiplied: one look at
     // their alphas spares a look at every tap's.
-    if constexpr (kWords == Words::Argb)
-        if (columns.lowest <= columns.highest &&
-            AllOpaque(row + 4 * static_cast<ptrdiff_t>(columns.lowest),
-                      columns.highest - columns.lowest + 1))
+    if constexpr (kWords == Words::Argb) {
+        const bool opaque = ReachOpaque(row);
+        upright_->opaqueRows[static_cast<size_t>(j)] = opaque ? kOpaque : kTranslucent;
+        if (opaque)
             return AcrossWords<Words::Pargb>(row, columns, border_, out);
+    }
     return AcrossWords<kWords>(row, columns, border_, out);
+}
+
+bool ImageSampler::ReachOpaque(const uint8_t* row) const {
+    const AxisTaps& columns = upright_->columns;
+    return columns.lowest <= columns.highest &&
+           AllOpaque(row + 4 * static_cast<ptrdiff_t>(columns.lowest),
+                     columns.highest - columns.lowest + 1);
 }
 
 void ImageSampler::TapsFor(int x, int y, int count) const {
@@ -921,6 +935,7 @@ void ImageSampler::TapsFor(int x, int y, int count) const {
         BuildTaps(u.across, any ? std::min(x, u.columns.first) : x,
                   any ? std::max(x + count, u.columns.end) : x + count, u.columns);
         std::fill(u.key.begin(), u.key.end(), Upright::kNoRow);
+        u.opaqueRows.assign(static_cast<size_t>(window_.height), kUnknown);
         const auto& inside = u.columns.inside;
         const auto first = std::find(inside.begin(), inside.end(), 1);
         u.insideFirst = u.columns.first + static_cast<int>(first - inside.begin());
@@ -937,22 +952,25 @@ bool ImageSampler::RowOpaque(int32_t j) const {
         return border_ >> 24 == 255;
     if (window_.words == Words::Rgb)
         return true;
-    std::vector<uint8_t>& known = upright_->opaqueRows;
-    if (known.empty())
-        known.assign(static_cast<size_t>(window_.height), 0);
-    uint8_t& row = known[static_cast<size_t>(j)];
-    if (row == 0)
-        row = AllOpaque(window_.first + j * window_.stride, window_.width) ? 1 : 2;
-    return row == 1;
+    uint8_t& known = upright_->opaqueRows[static_cast<size_t>(j)];
+    if (known == kUnknown)
+        known = ReachOpaque(window_.first + j * window_.stride) ? kOpaque : kTranslucent;
+    return known == kOpaque;
 }
 
 PixelRun ImageSampler::OpaqueRun(int x, int y, int count) const {
-    // Learning that source rows are opaque costs a pass over them, which only a drawing with no
-    // fewer pixels than its source repays.
-    if (!upright_ || count <= 0 || window_.width <= 0 || window_.height <= 0 ||
-        std::fabs(map_.m11) > 1 || std::fabs(map_.m22) > 1)
+    if (!upright_ || count <= 0 || window_.width <= 0 || window_.height <= 0)
+        return {};
+    // Rows of straight words are learnt opaque or not as they are filtered across, which the
+    // rows this one needs are here, ahead of its colours. Otherwise learning it costs a pass over
+    // them, which only a drawing with no fewer pixels than its source repays.
+    const bool learntWhileFiltered = filter_ != Filter::Nearest && window_.words == Words::Argb;
+    if (!learntWhileFiltered && window_.words != Words::Rgb &&
+        (std::fabs(map_.m11) > 1 || std::fabs(map_.m22) > 1))
         return {};
     TapsFor(x, y, count);
+    if (learntWhileFiltered)
+        CacheRows<Words::Argb>();
     const Upright& u = *upright_;
     for (const int32_t j : u.rowTaps.index)
         if (!RowOpaque(j))
@@ -1013,7 +1031,23 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
         return;
     }
 
-    // The rows across this row mixes, each filtered once and kept while rows need it.
+    CacheRows<kWords>();
+    const int16_t* const* mixed = u.mixed.data();
+    const int16_t* weights = u.rowTaps.weight.data();
+    if (u.down.kernel == 4)
+        MixDown<0, true>(mixed, weights, taps, at, count, out);
+    else if (taps == 2)
+        MixDown<2, false>(mixed, weights, taps, at, count, out);
+    else
+        MixDown<0, false>(mixed, weights, taps, at, count, out);
+}
+
+// The rows across the current row mixes, each filtered once and kept while rows need it.
+template <Words kWords>
+void ImageSampler::CacheRows() const {
+    Upright& u = *upright_;
+    const int32_t* rows = u.rowTaps.index.data();
+    const size_t taps = u.rowTaps.index.size();
     const size_t width = static_cast<size_t>(u.columns.end - u.columns.first);
     if (u.key.size() < taps || u.filtered.size() != u.key.size() * width * 4) {
         const size_t slots = std::max(taps, u.key.size());
@@ -1036,14 +1070,6 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
         u.used[slot] = u.clock;
         u.mixed[t] = u.filtered.data() + slot * width * 4;
     }
-    const int16_t* const* mixed = u.mixed.data();
-    const int16_t* weights = u.rowTaps.weight.data();
-    if (u.down.kernel == 4)
-        MixDown<0, true>(mixed, weights, taps, at, count, out);
-    else if (taps == 2)
-        MixDown<2, false>(mixed, weights, taps, at, count, out);
-    else
-        MixDown<0, false>(mixed, weights, taps, at, count, out);
 }
 
 void ImageSampler::NearestRow(double u, double v, double du, double dv, int count,

@@ -91,6 +91,9 @@ private:
     void FilterAcross(int j, int16_t* out) const;
     void TapsFor(int x, int y, int count) const;
     bool RowOpaque(int32_t j) const;
+    bool ReachOpaque(const uint8_t* row) const;
+    template <SampleWindow::Words kWords>
+    void CacheRows() const;
 
     SampleWindow window_;
     Affine map_;
