@@ -1008,19 +1008,26 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
         }
         const uint8_t* row = window_.first + rows[0] * window_.stride;
         const int32_t* index = u.columns.index.data() + at;
-        for (int n = 0; n < count; ++n) {
-            if (index[n] == kBorderTap) {
-                out[n] = outside;
-                continue;
-            }
+        const auto colour = [&](int n) {
             const uint32_t word = LoadWord(row + 4 * static_cast<ptrdiff_t>(index[n]));
             if constexpr (kWords == Words::Argb)
-                out[n] = word;
+                return word;
             else if constexpr (kWords == Words::Rgb)
-                out[n] = word | 0xFF000000u;
+                return word | 0xFF000000u;
             else
-                out[n] = Straight(word);
-        }
+                return Straight(word);
+        };
+        const auto pick = [&](int from, int to) {
+            for (int n = from; n < to; ++n)
+                out[n] = index[n] == kBorderTap ? outside : colour(n);
+        };
+        // The columns inside need no look at the border.
+        const int insideFrom = std::clamp(u.insideFirst - x, 0, count);
+        const int insideTo = std::clamp(u.insideEnd - x, insideFrom, count);
+        pick(0, insideFrom);
+        for (int n = insideFrom; n < insideTo; ++n)
+            out[n] = colour(n);
+        pick(insideTo, count);
         if (repeats) {
             last.colours.resize(static_cast<size_t>(count));
             std::memcpy(last.colours.data(), out, bytes);
