@@ -341,6 +341,8 @@ Status FillUpright(const platform::RectEdges<int64_t>& fixed, const Rect& area, 
     out = PixelSet(
         platform::RectEdges<int32_t>{static_cast<int32_t>(left), static_cast<int32_t>(top),
                                      static_cast<int32_t>(right), static_cast<int32_t>(bottom)});
+    if (budget && out.Size() > budget->rects)
+        return OutOfMemory;
     return Ok;
 }
 
