@@ -253,6 +253,18 @@ Status ThreePoints(const Record* points, INT count, Destination& d) {
     return Ok;
 }
 
+// Draws at the parallelogram of three points, once they are read.
+template <class Record>
+GpStatus DrawAtThreePoints(GpGraphics* graphics, GpImage* image, const Record* points, INT count,
+                           const std::optional<SourceArea>& area,
+                           const GpImageAttributes* imageAttributes, DrawImageAbort callback,
+                           void* callbackData) {
+    Destination d;
+    if (const Status read = ThreePoints(points, count, d); read != Ok)
+        return IsStarted() ? read : GdiplusNotInitialized;
+    return DrawImage(graphics, image, d, area, imageAttributes, callback, callbackData);
+}
+
 }  // namespace
 
 namespace Gdiplus::DllExports {
@@ -279,18 +291,14 @@ GpStatus GdipDrawImageRectI(GpGraphics* graphics, GpImage* image, INT x, INT y, 
 
 GpStatus GdipDrawImagePoints(GpGraphics* graphics, GpImage* image, const GpPointF* dstpoints,
                              INT count) {
-    Destination d;
-    if (const Status read = ThreePoints(dstpoints, count, d); read != Ok)
-        return IsStarted() ? read : GdiplusNotInitialized;
-    return DrawImage(graphics, image, d, std::nullopt, nullptr, nullptr, nullptr);
+    return DrawAtThreePoints(graphics, image, dstpoints, count, std::nullopt, nullptr, nullptr,
+                             nullptr);
 }
 
 GpStatus GdipDrawImagePointsI(GpGraphics* graphics, GpImage* image, const GpPoint* dstpoints,
                               INT count) {
-    Destination d;
-    if (const Status read = ThreePoints(dstpoints, count, d); read != Ok)
-        return IsStarted() ? read : GdiplusNotInitialized;
-    return DrawImage(graphics, image, d, std::nullopt, nullptr, nullptr, nullptr);
+    return DrawAtThreePoints(graphics, image, dstpoints, count, std::nullopt, nullptr, nullptr,
+                             nullptr);
 }
 
 GpStatus GdipDrawImagePointRect(GpGraphics* graphics, GpImage* image, REAL x, REAL y, REAL srcx,
@@ -330,22 +338,18 @@ GpStatus GdipDrawImagePointsRect(GpGraphics* graphics, GpImage* image, const GpP
                                  INT count, REAL srcx, REAL srcy, REAL srcwidth, REAL srcheight,
                                  GpUnit srcUnit, const GpImageAttributes* imageAttributes,
                                  DrawImageAbort callback, void* callbackData) {
-    Destination d;
-    if (const Status read = ThreePoints(points, count, d); read != Ok)
-        return IsStarted() ? read : GdiplusNotInitialized;
-    return DrawImage(graphics, image, d, Source(srcx, srcy, srcwidth, srcheight, srcUnit),
-                     imageAttributes, callback, callbackData);
+    return DrawAtThreePoints(graphics, image, points, count,
+                             Source(srcx, srcy, srcwidth, srcheight, srcUnit), imageAttributes,
+                             callback, callbackData);
 }
 
 GpStatus GdipDrawImagePointsRectI(GpGraphics* graphics, GpImage* image, const GpPoint* points,
                                   INT count, INT srcx, INT srcy, INT srcwidth, INT srcheight,
                                   GpUnit srcUnit, const GpImageAttributes* imageAttributes,
                                   DrawImageAbort callback, void* callbackData) {
-    Destination d;
-    if (const Status read = ThreePoints(points, count, d); read != Ok)
-        return IsStarted() ? read : GdiplusNotInitialized;
-    return DrawImage(graphics, image, d, Source(srcx, srcy, srcwidth, srcheight, srcUnit),
-                     imageAttributes, callback, callbackData);
+    return DrawAtThreePoints(graphics, image, points, count,
+                             Source(srcx, srcy, srcwidth, srcheight, srcUnit), imageAttributes,
+                             callback, callbackData);
 }
 
 }  // namespace Gdiplus::DllExports

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <type_traits>
 #include <utility>
 
 #if defined(__SSE2__)
@@ -64,6 +65,17 @@ uint32_t Premultiplied(uint32_t word, Words words) {
 uint32_t Straight(uint32_t premultiplied) {
     const uint32_t alpha = premultiplied >> 24;
     return alpha == 255 ? premultiplied : alpha == 0 ? 0 : Unpremultiply(premultiplied);
+}
+
+// A source word as the straight colour it stands for.
+template <Words kWords>
+uint32_t StraightWord(uint32_t word) {
+    if constexpr (kWords == Words::Argb)
+        return word;
+    else if constexpr (kWords == Words::Rgb)
+        return word | 0xFF000000u;
+    else
+        return Straight(word);
 }
 
 // a and b mixed as (256 - w) : w, two channels at a time.
@@ -431,8 +443,8 @@ void MixDown(const int16_t* const* rows, const int16_t* weights, size_t anyTaps,
         high = _mm_add_epi32(high, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
     };
     const auto held = [&](__m128i low, __m128i high) CHARART_INLINE {
-        __m128i v = _mm_packs_epi32(_mm_srai_epi32(low, kDownShift),
-                                    _mm_srai_epi32(high, kDownShift));
+        __m128i v =
+            _mm_packs_epi32(_mm_srai_epi32(low, kDownShift), _mm_srai_epi32(high, kDownShift));
         if constexpr (kColourAboveAlpha) {
             __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF);
             alpha = _mm_min_epi16(_mm_max_epi16(alpha, zero), _mm_set1_epi16(255));
@@ -561,11 +573,11 @@ ImageSampler::ImageSampler(const SampleWindow& window, const Affine& deviceToSou
     if (map_.m12 == 0 && map_.m21 == 0 && window_.width > 0 && window_.height > 0) {
         const bool tile = edge_.wrap != WrapModeClamp;
         const auto axis = [&](int size, double scale, double offset, bool flip) {
-            const int kernel = filter_ == Filter::Nearest    ? 1
-                               : filter_ == Filter::Bilinear ? 2
-                                                             : 4;
-            return AxisMap{size, prefilter_ ? ShrunkSize(size, std::fabs(scale)) : size, kernel,
-                           scale, offset, tile, flip};
+            const int kernel = filter_ == Filter::Nearest ? 1 : filter_ == Filter::Bilinear ? 2 : 4;
+            return AxisMap{size,   prefilter_ ? ShrunkSize(size, std::fabs(scale)) : size,
+                           kernel, scale,
+                           offset, tile,
+                           flip};
         };
         upright_ = std::make_unique<Upright>();
         upright_->opaqueRows.assign(static_cast<size_t>(window_.height), kUnknown);
@@ -585,8 +597,7 @@ Status ImageSampler::Prepare() {
         // as the drawing; past a budget the general walk, which needs none, serves instead.
         constexpr double kBudgetBytes = 64.0 * 1024 * 1024;
         const double columns = window_.width / std::fabs(map_.m11) + 3;
-        const double bytes =
-            columns * 8 * (MostTaps(upright_->down) + MostTaps(upright_->across));
+        const double bytes = columns * 8 * (MostTaps(upright_->down) + MostTaps(upright_->across));
         if (bytes <= kBudgetBytes)
             return Ok;
         upright_.reset();
@@ -655,27 +666,42 @@ uint32_t ImageSampler::Fetch(int i, int j) const {
         window_.words);
 }
 
+namespace {
+
+// Calls body with the window's kind of words as a compile-time constant.
+template <class Body>
+void WithWords(Words words, Body&& body) {
+    switch (words) {
+        case Words::Argb:
+            return body(std::integral_constant<Words, Words::Argb>{});
+        case Words::Pargb:
+            return body(std::integral_constant<Words, Words::Pargb>{});
+        case Words::Rgb:
+            return body(std::integral_constant<Words, Words::Rgb>{});
+    }
+}
+
+}  // namespace
+
 void ImageSampler::Colors(int x, int y, int count, uint32_t* argb) const {
     if (window_.width <= 0 || window_.height <= 0) {
         std::fill_n(argb, count, edge_.border);
         return;
     }
-    if (upright_) {
-        switch (window_.words) {
-            case Words::Argb:
-                return UprightRow<Words::Argb>(x, y, count, argb);
-            case Words::Pargb:
-                return UprightRow<Words::Pargb>(x, y, count, argb);
-            case Words::Rgb:
-                return UprightRow<Words::Rgb>(x, y, count, argb);
-        }
-    }
+    if (upright_)
+        return WithWords(window_.words,
+                         [&](auto words) { UprightRow<words.value>(x, y, count, argb); });
     const PointD start = map_.Apply({x + 0.5, y + 0.5});
     switch (filter_) {
         case Filter::Nearest:
-            return NearestRow(start.x, start.y, map_.m11, map_.m12, count, argb);
+            return WithWords(window_.words, [&](auto words) {
+                NearestWalk<words.value>(start.x, start.y, map_.m11, map_.m12, count, argb);
+            });
         case Filter::Bilinear:
-            return BilinearRow(start.x - 0.5, start.y - 0.5, map_.m11, map_.m12, count, argb);
+            return WithWords(window_.words, [&](auto words) {
+                BilinearWalk<words.value>(start.x - 0.5, start.y - 0.5, map_.m11, map_.m12, count,
+                                          argb);
+            });
         case Filter::Bicubic:
             return BicubicRow(start.x - 0.5, start.y - 0.5, map_.m11, map_.m12, count, argb);
     }
@@ -714,15 +740,8 @@ void ImageSampler::NearestWalk(double u, double v, double du, double dv, int cou
                                uint32_t* out) const {
     const int w = window_.width, h = window_.height;
     const auto pick = [&](int i, int j) CHARART_INLINE {
-        if (i >= 0 && j >= 0 && i < w && j < h) {
-            const uint32_t word = LoadWord(window_.first + j * window_.stride + 4 * i);
-            if constexpr (kWords == Words::Argb)
-                return word;
-            else if constexpr (kWords == Words::Rgb)
-                return word | 0xFF000000u;
-            else
-                return Straight(word);
-        }
+        if (i >= 0 && j >= 0 && i < w && j < h)
+            return StraightWord<kWords>(LoadWord(window_.first + j * window_.stride + 4 * i));
         return Straight(Fetch(i, j));
     };
     if (const std::optional<FixedWalk> walk = Walk(u, v, du, dv, count)) {
@@ -831,12 +850,12 @@ void AcrossRow(const uint8_t* row, const AxisTaps& columns, uint32_t border, int
                 const __m128i both = _mm_unpacklo_epi64(_mm_unpacklo_epi8(word(0), word(1)),
                                                         _mm_unpacklo_epi8(word(2), word(3)));
                 const __m128i pairs = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(weight));
-                const __m128i first =
-                    _mm_add_epi32(half, _mm_madd_epi16(_mm_unpacklo_epi8(both, zero),
-                                                       _mm_shuffle_epi32(pairs, 0x00)));
-                const __m128i second =
-                    _mm_add_epi32(half, _mm_madd_epi16(_mm_unpackhi_epi8(both, zero),
-                                                       _mm_shuffle_epi32(pairs, 0x55)));
+                const __m128i first = _mm_add_epi32(
+                    half,
+                    _mm_madd_epi16(_mm_unpacklo_epi8(both, zero), _mm_shuffle_epi32(pairs, 0x00)));
+                const __m128i second = _mm_add_epi32(
+                    half,
+                    _mm_madd_epi16(_mm_unpackhi_epi8(both, zero), _mm_shuffle_epi32(pairs, 0x55)));
                 _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
                                  _mm_packs_epi32(_mm_srai_epi32(first, kAcrossShift),
                                                  _mm_srai_epi32(second, kAcrossShift)));
@@ -884,8 +903,8 @@ bool AllOpaque(const uint8_t* p, int count) {
 #if defined(__SSE2__)
     __m128i alphas = _mm_set1_epi32(-1);
     for (; n + 4 <= count; n += 4)
-        alphas = _mm_and_si128(alphas,
-                               _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * n)));
+        alphas =
+            _mm_and_si128(alphas, _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 4 * n)));
     uint32_t lanes[4];
     _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), alphas);
     all &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
@@ -905,8 +924,8 @@ void ImageSampler::FilterAcross(int j, int16_t* out) const {
         const int width = columns.end - columns.first;
         for (int k = 0; k < width; ++k)
             for (int c = 0; c < 4; ++c)
-                out[4 * k + c] =
-                    static_cast<int16_t>(((border_ >> (8 * c)) & 0xFF) << (kTapShift - kAcrossShift));
+                out[4 * k + c] = static_cast<int16_t>(((border_ >> (8 * c)) & 0xFF)
+                                                      << (kTapShift - kAcrossShift));
         return;
     }
     const uint8_t* row = window_.first + j * window_.stride;
@@ -939,8 +958,8 @@ void ImageSampler::TapsFor(int x, int y, int count) const {
         const auto& inside = u.columns.inside;
         const auto first = std::find(inside.begin(), inside.end(), 1);
         u.insideFirst = u.columns.first + static_cast<int>(first - inside.begin());
-        u.insideEnd = u.columns.first + static_cast<int>(std::find(first, inside.end(), 0) -
-                                                         inside.begin());
+        u.insideEnd =
+            u.columns.first + static_cast<int>(std::find(first, inside.end(), 0) - inside.begin());
     }
     // A row asked for in pieces (a band's fringe and its inside) keeps its taps.
     if (u.rowTaps.first != y || u.rowTaps.end != y + 1)
@@ -1009,13 +1028,7 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
         const uint8_t* row = window_.first + rows[0] * window_.stride;
         const int32_t* index = u.columns.index.data() + at;
         const auto colour = [&](int n) {
-            const uint32_t word = LoadWord(row + 4 * static_cast<ptrdiff_t>(index[n]));
-            if constexpr (kWords == Words::Argb)
-                return word;
-            else if constexpr (kWords == Words::Rgb)
-                return word | 0xFF000000u;
-            else
-                return Straight(word);
+            return StraightWord<kWords>(LoadWord(row + 4 * static_cast<ptrdiff_t>(index[n])));
         };
         const auto pick = [&](int from, int to) {
             for (int n = from; n < to; ++n)
@@ -1076,30 +1089,6 @@ void ImageSampler::CacheRows() const {
         }
         u.used[slot] = u.clock;
         u.mixed[t] = u.filtered.data() + slot * width * 4;
-    }
-}
-
-void ImageSampler::NearestRow(double u, double v, double du, double dv, int count,
-                              uint32_t* out) const {
-    switch (window_.words) {
-        case Words::Argb:
-            return NearestWalk<Words::Argb>(u, v, du, dv, count, out);
-        case Words::Pargb:
-            return NearestWalk<Words::Pargb>(u, v, du, dv, count, out);
-        case Words::Rgb:
-            return NearestWalk<Words::Rgb>(u, v, du, dv, count, out);
-    }
-}
-
-void ImageSampler::BilinearRow(double u, double v, double du, double dv, int count,
-                               uint32_t* out) const {
-    switch (window_.words) {
-        case Words::Argb:
-            return BilinearWalk<Words::Argb>(u, v, du, dv, count, out);
-        case Words::Pargb:
-            return BilinearWalk<Words::Pargb>(u, v, du, dv, count, out);
-        case Words::Rgb:
-            return BilinearWalk<Words::Rgb>(u, v, du, dv, count, out);
     }
 }
 

@@ -82,8 +82,6 @@ private:
     void NearestWalk(double u, double v, double du, double dv, int count, uint32_t* out) const;
     template <SampleWindow::Words kWords>
     void BilinearWalk(double u, double v, double du, double dv, int count, uint32_t* out) const;
-    void NearestRow(double u, double v, double du, double dv, int count, uint32_t* out) const;
-    void BilinearRow(double u, double v, double du, double dv, int count, uint32_t* out) const;
     void BicubicRow(double u, double v, double du, double dv, int count, uint32_t* out) const;
     template <SampleWindow::Words kWords>
     void UprightRow(int x, int y, int count, uint32_t* out) const;
