@@ -40,31 +40,31 @@ Rect InkedPart(const unsigned char* data, int stride, const Rect& area) {
 }
 
 // Cairo draws into a buffer of the thread's that keeps its room from mask to mask (a large one
-// is let go), and the rows and columns that hold ink are copied out of it.
-constexpr size_t kKeptMaskBytes = size_t{1} << 20;
+// is let go), and the rows and columns that hold ink are copied out of it. A shape drawn in bands
+// clears and reads only its bands' columns of a buffer as large as its bounds, so the room kept
+// is that of a fair-sized bitmap: a long line would otherwise map and fault its buffer anew.
+constexpr size_t kKeptMaskBytes = size_t{4} << 20;
 
-template <class AddFigures>
-Status Fill(AddFigures&& addFigures, FillMode fillMode, Edges edges, const Rect& area,
-            Coverage& out) {
-    out = {};
-    if (area.Width <= 0 || area.Height <= 0)
-        return Ok;
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, area.Width);
-    if (stride <= 0)
-        return OutOfMemory;
+struct MaskBuffer {
+    std::vector<uint8_t>& bytes;
+    ~MaskBuffer() {
+        if (bytes.size() > kKeptMaskBytes)
+            std::vector<uint8_t>().swap(bytes);
+    }
+};
+
+std::vector<uint8_t>& ThreadMask() {
     thread_local std::vector<uint8_t> mask;
-    const size_t size = static_cast<size_t>(stride) * area.Height;
-    if (mask.size() < size)
-        mask.resize(size);
-    std::memset(mask.data(), 0, size);
-    struct LetGoOfLarge {
-        ~LetGoOfLarge() {
-            if (mask.size() > kKeptMaskBytes)
-                std::vector<uint8_t>().swap(mask);
-        }
-    } letGo;
+    return mask;
+}
+
+// Fills the figures added by addFigures into the mask of area at data, whose pixels cairo mixes
+// onto (zero where coverage is to come back).
+template <class AddFigures>
+Status CairoFill(AddFigures&& addFigures, FillMode fillMode, Edges edges, const Rect& area,
+                 uint8_t* data, int stride) {
     std::unique_ptr<cairo_surface_t, SurfaceDeleter> surface(cairo_image_surface_create_for_data(
-        mask.data(), CAIRO_FORMAT_A8, area.Width, area.Height, stride));
+        data, CAIRO_FORMAT_A8, area.Width, area.Height, stride));
     if (cairo_surface_status(surface.get()) != CAIRO_STATUS_SUCCESS)
         return OutOfMemory;
     {
@@ -80,21 +80,53 @@ Status Fill(AddFigures&& addFigures, FillMode fillMode, Edges edges, const Rect&
             return OutOfMemory;
     }
     cairo_surface_flush(surface.get());
-    surface.reset();
-    const Rect inked = InkedPart(mask.data(), stride, area);
-    if (inked.Width <= 0)
+    return Ok;
+}
+
+// The coverage of window, a rectangle of the mask of area at data, as it stands.
+void CopyWindow(const uint8_t* data, int stride, const Rect& area, const Rect& window,
+                Coverage& out) {
+    out.alpha.clear();
+    out.alpha.reserve(static_cast<size_t>(window.Width) * window.Height);
+    const uint8_t* const first =
+        data + static_cast<ptrdiff_t>(window.Y - area.Y) * stride + (window.X - area.X);
+    for (int y = 0; y < window.Height; ++y) {
+        const uint8_t* const row = first + static_cast<ptrdiff_t>(y) * stride;
+        out.alpha.insert(out.alpha.end(), row, row + window.Width);
+    }
+    out.x = window.X;
+    out.y = window.Y;
+    out.width = window.Width;
+    out.height = window.Height;
+}
+
+// The inked part of the mask of area at data, as coverage; empty when nothing is inked.
+void CopyInked(const uint8_t* data, int stride, const Rect& area, Coverage& out) {
+    out = {};
+    const Rect inked = InkedPart(data, stride, area);
+    if (inked.Width > 0)
+        CopyWindow(data, stride, area,
+                   {area.X + inked.X, area.Y + inked.Y, inked.Width, inked.Height}, out);
+}
+
+template <class AddFigures>
+Status Fill(AddFigures&& addFigures, FillMode fillMode, Edges edges, const Rect& area,
+            Coverage& out) {
+    out = {};
+    if (area.Width <= 0 || area.Height <= 0)
         return Ok;
-    // Rows move only toward the front, so each reads bytes that no earlier row has written.
-    for (int y = 0; y < inked.Height; ++y)
-        std::memmove(mask.data() + static_cast<size_t>(y) * inked.Width,
-                     mask.data() + static_cast<ptrdiff_t>(inked.Y + y) * stride + inked.X,
-                     static_cast<size_t>(inked.Width));
-    out.alpha.assign(mask.begin(),
-                     mask.begin() + static_cast<ptrdiff_t>(inked.Width) * inked.Height);
-    out.x = area.X + inked.X;
-    out.y = area.Y + inked.Y;
-    out.width = inked.Width;
-    out.height = inked.Height;
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, area.Width);
+    if (stride <= 0)
+        return OutOfMemory;
+    const MaskBuffer mask{ThreadMask()};
+    const size_t size = static_cast<size_t>(stride) * area.Height;
+    if (mask.bytes.size() < size)
+        mask.bytes.resize(size);
+    std::memset(mask.bytes.data(), 0, size);
+    if (const Status filled = CairoFill(addFigures, fillMode, edges, area, mask.bytes.data(), stride);
+        filled != Ok)
+        return filled;
+    CopyInked(mask.bytes.data(), stride, area, out);
     return Ok;
 }
 
@@ -483,13 +515,41 @@ Status FillCoverageParts(const FlatPath& figures, FillMode fillMode, Edges edges
             return filled;
         return coverage.Empty() ? Ok : take(coverage);
     }
+    std::vector<Rect> bands;
     for (size_t band = 0; band < columns->size(); ++band) {
         const auto [left, right] = (*columns)[band];
-        if (left >= right)
-            continue;
         const int top = area.Y + static_cast<int>(band) * kBandRows;
-        const Rect part{left, top, right - left, std::min(kBandRows, area.Y + area.Height - top)};
-        if (const Status filled = FillCoverage(figures, fillMode, edges, part, coverage);
+        if (left < right)
+            bands.push_back({left, top, right - left, std::min(kBandRows, area.Y + area.Height - top)});
+    }
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, area.Width);
+    const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(area.Height);
+    if (edges == Edges::AntiAliased && stride > 0 && size <= kKeptMaskBytes) {
+        // One fill for all bands: cairo's set-up costs more than a band's rows. Only the bands'
+        // columns are cleared and read, which hold all the shape covers.
+        const MaskBuffer mask{ThreadMask()};
+        if (mask.bytes.size() < size)
+            mask.bytes.resize(size);
+        uint8_t* const data = mask.bytes.data();
+        for (const Rect& band : bands)
+            for (int y = band.Y; y < band.Y + band.Height; ++y)
+                std::memset(data + static_cast<ptrdiff_t>(y - area.Y) * stride + (band.X - area.X),
+                            0, static_cast<size_t>(band.Width));
+        if (const Status filled = CairoFill([&](cairo_t* cr) { AppendToCairo(cr, figures); },
+                                            fillMode, edges, area, data, stride);
+            filled != Ok)
+            return filled;
+        // A band is handed over as it was cleared, without a look for where its ink lies: the
+        // blend finds that on each row, and a band holds little else.
+        for (const Rect& band : bands) {
+            CopyWindow(data, stride, area, band, coverage);
+            if (const Status taken = take(coverage); taken != Ok)
+                return taken;
+        }
+        return Ok;
+    }
+    for (const Rect& band : bands) {
+        if (const Status filled = FillCoverage(figures, fillMode, edges, band, coverage);
             filled != Ok)
             return filled;
         if (coverage.Empty())

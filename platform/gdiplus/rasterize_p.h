@@ -41,8 +41,9 @@ Gdiplus::Status FillCoverage(const FlatPath& figures, Gdiplus::FillMode fillMode
 // The same for polygons, such as a stroke's outline.
 // The coverage FillCoverage gives, handed to take in parts that do not overlap: a shape that
 // covers little of area (a long thin line, an outline) comes in bands of rows, each as wide as
-// the shape is within it, so that no mask holds much of nothing; any other in one part. Empty
-// parts are not handed over. The first Status of take that is not Ok ends the fill.
+// the shape is within it, so that no mask holds much of nothing; any other in one part, trimmed
+// to its ink. A band comes as it is and may hold no ink at all, as finding its ink would cost what
+// blending it does. The first Status of take that is not Ok ends the fill.
 Gdiplus::Status FillCoverageParts(const FlatPath& figures, Gdiplus::FillMode fillMode, Edges edges,
                                   const Gdiplus::Rect& area,
                                   const std::function<Gdiplus::Status(const Coverage&)>& take);
