@@ -225,9 +225,11 @@ FlatPath ThinLine(PointD a, PointD b, double width) {
 }
 
 // However a shape is handed over, in one mask or in bands of rows, every pixel has the coverage
-// that one mask of the whole area gives it, and no pixel is handed over twice.
+// that one mask of the whole area gives it, and no pixel is handed over twice. Bands of a shape
+// within a large area are filled one by one, those of any other in one go.
 TEST(Rasterize, PartsHoldTheCoverageOfOneMask) {
-    const Rect area{-3, 2, 700, 600};
+    const Rect small{-3, 2, 700, 600};
+    const Rect large{-5, -7, 4100, 1100};
     FlatPath ring;
     for (int i = 0; i < 64; ++i) {
         const double t = i * 2 * M_PI / 64;
@@ -240,14 +242,17 @@ TEST(Rasterize, PartsHoldTheCoverageOfOneMask) {
     const struct {
         const char* name;
         FlatPath figures;
+        Rect area;
         bool banded;
     } shapes[] = {
-        {"steep line", ThinLine({10.3, 5.7}, {90.1, 590.2}, 1), true},
-        {"shallow line", ThinLine({-8, 598.5}, {705, 3.25}, 1.5), true},
-        {"outline of a ring", ring, false},
-        {"filled box", Box(20.5, 30.25, 600.75, 500.5), false},
+        {"steep line", ThinLine({10.3, 5.7}, {90.1, 590.2}, 1), small, true},
+        {"shallow line", ThinLine({-8, 598.5}, {705, 3.25}, 1.5), small, true},
+        {"outline of a ring", ring, small, false},
+        {"filled box", Box(20.5, 30.25, 600.75, 500.5), small, false},
+        {"long line in a large area", ThinLine({4090.5, 2.25}, {-3.75, 1080.5}, 1), large, true},
     };
     for (const auto& shape : shapes) {
+        const Rect& area = shape.area;
         for (const Edges edges : {Edges::AntiAliased, Edges::Aliased}) {
             SCOPED_TRACE(testing::Message()
                          << shape.name << (edges == Edges::Aliased ? " aliased" : ""));
