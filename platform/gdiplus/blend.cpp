@@ -338,6 +338,75 @@ public:
         return 0xFF000000u | mix(0) | mix(1) | mix(2);
     }
 
+    bool Opaque() const { return alpha_ == 255; }
+
+    // An opaque colour over opaque pixels under a coverage of each pixel's own and no clip: the
+    // mix MixShare gives for a share of coverage × 255 comes to (colour × coverage + pixel ×
+    // (255 − coverage)) ÷ 255 rounded to nearest (the quotient is never a half), so the
+    // coverage takes the place of alpha in MixOne's arithmetic, four pixels at a time. Answers
+    // how many of count it mixed, short of count when a group of four holds a pixel short of
+    // opaque.
+    int MixCovered(uint8_t* p, const uint8_t* cover, int count) const {
+        int done = 0;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+        const __m128i full = _mm_set1_epi16(255);
+        const __m128i half = _mm_set1_epi16(128);
+        const __m128i by257 = _mm_set1_epi16(257);
+        const __m128i colour =
+            _mm_set_epi16(255, static_cast<short>(colour_[2]), static_cast<short>(colour_[1]),
+                          static_cast<short>(colour_[0]), 255, static_cast<short>(colour_[2]),
+                          static_cast<short>(colour_[1]), static_cast<short>(colour_[0]));
+        const auto mix = [&](__m128i pixels, __m128i shares) {
+            const __m128i t = _mm_add_epi16(
+                _mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(full, shares)),
+                              _mm_mullo_epi16(colour, shares)),
+                half);
+            return _mm_mulhi_epu16(t, by257);
+        };
+        for (; done + 4 <= count; done += 4) {
+            uint32_t shares;
+            std::memcpy(&shares, cover + done, sizeof shares);
+            if (shares == 0)
+                continue;
+            uint8_t* const at = p + 4 * static_cast<size_t>(done);
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(pixels, alphas), alphas)) !=
+                0xFFFF)
+                return done;
+            // Each pixel's coverage spread over its four channels' lanes.
+            __m128i spread = _mm_cvtsi32_si128(static_cast<int>(shares));
+            spread = _mm_unpacklo_epi8(spread, spread);
+            spread = _mm_unpacklo_epi8(spread, spread);
+            const __m128i low = mix(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(spread, zero));
+            const __m128i high =
+                mix(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(spread, zero));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(low, high));
+        }
+#endif
+        for (; done < count; ++done) {
+            uint8_t* const at = p + 4 * static_cast<size_t>(done);
+            if (cover[done] == 0)
+                continue;
+            const uint32_t dst = Argb32Format::Load(at);
+            if (dst >> 24 != 255)
+                return done;
+            Argb32Format::Store(at, MixCoveredOne(dst, cover[done]));
+        }
+        return done;
+    }
+
+    uint32_t MixCoveredOne(uint32_t dst, uint32_t cover) const {
+        uint32_t out = 0xFF000000u;
+        for (int channel = 0; channel < 3; ++channel) {
+            const uint32_t t =
+                ((dst >> (8 * channel)) & 0xFF) * (255 - cover) + colour_[channel] * cover + 128;
+            out |= ((t + (t >> 8)) >> 8) << (8 * channel);
+        }
+        return out;
+    }
+
     // Mixes the pixels from p on while they come in groups of opaque pixels, whole groups from
     // the first pixel on a 16-byte boundary (a group that straddles cache lines loads slowly) and
     // the pixels before it and after the last whole group as padded groups; answers how many it
@@ -453,6 +522,12 @@ public:
                 return;
             }
             const uint32_t src = span.colours[0];
+            if constexpr (std::is_same_v<Format, Argb32Format>) {
+                if (over_ && over_->Opaque() && span.cover && !span.clip) {
+                    MixCoveredOpaque(span, src);
+                    return;
+                }
+            }
             VisitShares(
                 span,
                 [&](int i, uint32_t share) {
@@ -522,6 +597,26 @@ public:
     }
 
 private:
+    // An opaque colour under coverage and no clip: the pixels are mixed in groups, and a group
+    // that holds a pixel short of opaque goes one pixel at a time.
+    void MixCoveredOpaque(const Span& span, uint32_t src) const {
+        uint8_t* const pixels = span.row + Format::kBytes * static_cast<size_t>(span.x);
+        int i = 0;
+        while (i < span.count) {
+            i += over_->MixCovered(pixels + 4 * static_cast<size_t>(i), span.cover + i,
+                                   span.count - i);
+            for (const int group = std::min(span.count, i + 4); i < group; ++i) {
+                uint8_t* const p = pixels + 4 * static_cast<size_t>(i);
+                if (span.cover[i] == 0)
+                    continue;
+                const uint32_t dst = Format::Load(p);
+                Format::Store(p, dst >> 24 == 255
+                                     ? over_->MixCoveredOne(dst, span.cover[i])
+                                     : Format::Mix(dst, src, uint32_t{span.cover[i]} * 255, how_));
+            }
+        }
+    }
+
     // What a colour of the whole span does: nothing (transparent, over), replace the pixels it
     // covers whole (opaque, or copied), or mix with them. Over an opaque pixel a full share mixes
     // each channel on its own: by arithmetic in lanes where the format allows, else by a table

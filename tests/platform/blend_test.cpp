@@ -177,7 +177,11 @@ TEST(Blend, ColoursOverOpaquePixelsMixEachByteExactly) {
     for (const auto& [whole, first] : {std::pair{true, 0}, {true, 1}, {true, 3}, {false, 0},
                                        {false, 2}}) {
         const std::vector<uint8_t> cover = whole ? std::vector<uint8_t>(kWidth, 255) : ramp;
-        for (ARGB alpha = 1; alpha < 256; alpha += 3) {
+        std::vector<ARGB> alphas;
+        for (ARGB alpha = 1; alpha < 256; alpha += 3)
+            alphas.push_back(alpha);
+        alphas.push_back(255);  // an opaque colour's edges mix by coverage alone
+        for (const ARGB alpha : alphas) {
             const ARGB paint = alpha << 24 | (0xC0FFEEu * alpha) % 0x1000000;
             SCOPED_TRACE(testing::Message() << std::hex << paint << (whole ? " whole" : " ramp")
                                             << " from " << first);
