@@ -365,16 +365,11 @@ public:
                 half);
             return _mm_mulhi_epu16(t, by257);
         };
-        for (; done + 4 <= count; done += 4) {
-            uint32_t shares;
-            std::memcpy(&shares, cover + done, sizeof shares);
-            if (shares == 0)
-                continue;
-            uint8_t* const at = p + 4 * static_cast<size_t>(done);
-            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+        // Mixes four pixels when all are opaque; false, with nothing changed, if not.
+        const auto mixGroup = [&](__m128i& pixels, uint32_t shares) {
             if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(pixels, alphas), alphas)) !=
                 0xFFFF)
-                return done;
+                return false;
             // Each pixel's coverage spread over its four channels' lanes.
             __m128i spread = _mm_cvtsi32_si128(static_cast<int>(shares));
             spread = _mm_unpacklo_epi8(spread, spread);
@@ -382,7 +377,37 @@ public:
             const __m128i low = mix(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(spread, zero));
             const __m128i high =
                 mix(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(spread, zero));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_packus_epi16(low, high));
+            pixels = _mm_packus_epi16(low, high);
+            return true;
+        };
+        for (; done + 4 <= count; done += 4) {
+            uint32_t shares;
+            std::memcpy(&shares, cover + done, sizeof shares);
+            if (shares == 0)
+                continue;
+            uint8_t* const at = p + 4 * static_cast<size_t>(done);
+            __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            if (!mixGroup(pixels, shares))
+                return done;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(at), pixels);
+        }
+        // The last pixels, fewer than four, as a group padded with opaque pixels of no
+        // coverage: a thin shape's rows are mostly such ends. Nothing past count is read.
+        if (const int rest = count - done; rest > 0) {
+            uint8_t* const at = p + 4 * static_cast<size_t>(done);
+            uint32_t shares = 0;
+            uint32_t words[4] = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
+            for (int i = 0; i < rest; ++i) {
+                shares |= uint32_t{cover[done + i]} << (8 * i);
+                words[i] = Argb32Format::Load(at + 4 * i);
+            }
+            __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(words));
+            if (!mixGroup(pixels, shares))
+                return done;
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(words), pixels);
+            for (int i = 0; i < rest; ++i)
+                Argb32Format::Store(at + 4 * i, words[i]);
+            return count;
         }
 #endif
         for (; done < count; ++done) {
