@@ -246,6 +246,9 @@ constexpr uint8_t kTranslucent = 2;
 // 1/kTapOne, adding up to kTapOne (a position with fewer taps has the rest weigh nothing);
 // inside[k] when none of them is the border.
 // lowest and highest are the pixels the taps reach, border aside (lowest > highest for none).
+// halving[k]: how many positions from first + k on each mix two neighbouring pixels in equal
+// weights, every one starting two pixels after the one before (what drawing at exactly half size
+// gives), so that a loop can read their pixels in a run.
 struct AxisTaps {
     int first = 0;
     int end = 0;
@@ -253,6 +256,7 @@ struct AxisTaps {
     std::vector<int32_t> index;
     std::vector<int16_t> weight;
     std::vector<uint8_t> inside;
+    std::vector<uint32_t> halving;
     int32_t lowest = 0;
     int32_t highest = -1;
 
@@ -388,6 +392,18 @@ void BuildTaps(const AxisMap& axis, int first, int end, AxisTaps& out) {
                 out.highest = std::max(out.highest, i);
             }
         }
+    out.halving.assign(positions, 0);
+    if (count != 2)
+        return;
+    for (size_t k = positions; k-- > 0;) {
+        const int32_t* i = &out.index[2 * k];
+        const int16_t* w = &out.weight[2 * k];
+        // Wrapped or border taps are never one pixel apart.
+        if (i[0] == kBorderTap || i[1] != i[0] + 1 || w[0] != kTapOne / 2 || w[1] != kTapOne / 2)
+            continue;
+        const bool next = k + 1 < positions && i[2] == i[0] + 2;
+        out.halving[k] = 1 + (next ? out.halving[k + 1] : 0);
+    }
 }
 
 // A source word premultiplied, as the words of the window keep it.
@@ -408,6 +424,17 @@ constexpr int kDownShift = 2 * kTapShift - kAcrossShift;
 int16_t HeldTo16(int32_t v) {
     return static_cast<int16_t>(std::clamp<int32_t>(v, INT16_MIN, INT16_MAX));
 }
+
+#if defined(__SSE2__)
+// Four premultiplied words stored as the straight ones they stand for.
+CHARART_INLINE inline void StoreStraight(__m128i words, uint32_t* out) {
+    const __m128i alphas = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out), words);
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(words, alphas), alphas)) != 0xFFFF)
+        for (int i = 0; i < 4; ++i)
+            out[i] = Straight(out[i]);
+}
+#endif
 
 // What the rows across at rows[k] weighed down by weights[k] give for count pixels, as straight
 // ARGB: premultiplied words first, each channel held to what a premultiplied word can keep
@@ -452,7 +479,6 @@ void MixDown(const int16_t* const* rows, const int16_t* weights, size_t anyTaps,
         }
         return v;
     };
-    const __m128i alphas = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
     for (; n + 4 <= count; n += 4) {
         __m128i low0 = half, high0 = half, low1 = half, high1 = half;
         const size_t offset = 4 * (at + static_cast<size_t>(n));
@@ -460,11 +486,7 @@ void MixDown(const int16_t* const* rows, const int16_t* weights, size_t anyTaps,
             weigh(k, offset, low0, high0);
             weigh(k, offset + 8, low1, high1);
         }
-        const __m128i words = _mm_packus_epi16(held(low0, high0), held(low1, high1));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), words);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(words, alphas), alphas)) != 0xFFFF)
-            for (int i = n; i < n + 4; ++i)
-                out[i] = Straight(out[i]);
+        StoreStraight(_mm_packus_epi16(held(low0, high0), held(low1, high1)), out + n);
     }
 #endif
     for (; n < count; ++n) {
@@ -483,6 +505,31 @@ void MixDown(const int16_t* const* rows, const int16_t* weights, size_t anyTaps,
                     << (8 * c);
         out[n] = Straight(word);
     }
+}
+
+// Two rows across mixed down in equal weights, as MixDown mixes them: with weights of kTapOne / 2
+// its sum comes to (a + b + 64) >> 7, which 16 bits hold for rows filtered in weights of 0 or
+// more (each channel at most 255 × 64).
+void MixHalves(const int16_t* const* rows, const int16_t* weights, size_t at, int count,
+               uint32_t* out) {
+    int n = 0;
+#if defined(__SSE2__)
+    constexpr int kShift = kDownShift - (kTapShift - 1);
+    const __m128i half = _mm_set1_epi16(1 << (kShift - 1));
+    const int16_t* a = rows[0] + 4 * at;
+    const int16_t* b = rows[1] + 4 * at;
+    const auto mix = [&](size_t offset) CHARART_INLINE {
+        const __m128i sum =
+            _mm_add_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(a + offset)),
+                          _mm_loadu_si128(reinterpret_cast<const __m128i*>(b + offset)));
+        return _mm_srli_epi16(_mm_add_epi16(sum, half), kShift);
+    };
+    for (; n + 4 <= count; n += 4) {
+        const size_t offset = 4 * static_cast<size_t>(n);
+        StoreStraight(_mm_packus_epi16(mix(offset), mix(offset + 8)), out + n);
+    }
+#endif
+    MixDown<2, false>(rows, weights, 2, at + static_cast<size_t>(n), count - n, out + n);
 }
 
 // One column filtered across from words already premultiplied.
@@ -825,6 +872,38 @@ void ImageSampler::BilinearWalk(double u, double v, double du, double dv, int co
 
 namespace {
 
+#if defined(__SSE2__)
+// count columns of a run that halves, from its first pixel on: the weights of kTapOne / 2 make
+// each column exactly its two pixels' sum times 32 in units of 1/64, with nothing to round.
+template <Words kWords>
+CHARART_INLINE inline void HalveAcross(const uint8_t* pixels, size_t count, int16_t* out) {
+    static_assert(kWords != Words::Argb, "straight words need premultiplying one by one");
+    constexpr int kShift = kTapShift - 1 - kAcrossShift;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i alpha = kWords == Words::Rgb ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u))
+                                               : zero;
+    size_t c = 0;
+    for (; c + 2 <= count; c += 2) {
+        // Pixels a b c d as a c b d, so that the two halves of the widened words add up to
+        // a + b and c + d.
+        const __m128i four = _mm_shuffle_epi32(
+            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * c)),
+                         alpha),
+            _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i sums =
+            _mm_add_epi16(_mm_unpacklo_epi8(four, zero), _mm_unpackhi_epi8(four, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c), _mm_slli_epi16(sums, kShift));
+    }
+    if (c < count) {
+        const __m128i two = _mm_unpacklo_epi8(
+            _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + 8 * c)), alpha),
+            zero);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * c),
+                         _mm_slli_epi16(_mm_add_epi16(two, _mm_srli_si128(two, 8)), kShift));
+    }
+}
+#endif
+
 // The columns of a source row filtered across, kTaps taps each (any count for 0).
 template <Words kWords, size_t kTaps>
 void AcrossRow(const uint8_t* row, const AxisTaps& columns, uint32_t border, int16_t* out) {
@@ -839,6 +918,17 @@ void AcrossRow(const uint8_t* row, const AxisTaps& columns, uint32_t border, int
 #endif
     for (size_t k = 0; k < width; ++k, index += count, weight += count, out += 4) {
 #if defined(__SSE2__)
+        if constexpr (kTaps == 2 && kWords != Words::Argb) {
+            if (const size_t run = columns.halving[k]; run != 0) {
+                HalveAcross<kWords>(row + 4 * static_cast<ptrdiff_t>(index[0]), run, out);
+                k += run;
+                index += 2 * run;
+                weight += 2 * run;
+                out += 4 * run;
+                if (k == width)
+                    break;
+            }
+        }
         if constexpr (kTaps == 2) {
             // Two columns at a time through a run of columns inside: their four words
             // interleaved by channel, each column's pair weighed in one step.
@@ -1056,6 +1146,8 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
     const int16_t* weights = u.rowTaps.weight.data();
     if (u.down.kernel == 4)
         MixDown<0, true>(mixed, weights, taps, at, count, out);
+    else if (taps == 2 && weights[0] == kTapOne / 2 && weights[1] == kTapOne / 2)
+        MixHalves(mixed, weights, at, count, out);
     else if (taps == 2)
         MixDown<2, false>(mixed, weights, taps, at, count, out);
     else
