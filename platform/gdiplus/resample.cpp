@@ -875,32 +875,38 @@ namespace {
 #if defined(__SSE2__)
 // count columns of a run that halves, from its first pixel on: the weights of kTapOne / 2 make
 // each column exactly its two pixels' sum times 32 in units of 1/64, with nothing to round.
+// Whether every pixel read was opaque.
 template <Words kWords>
-CHARART_INLINE inline void HalveAcross(const uint8_t* pixels, size_t count, int16_t* out) {
+CHARART_INLINE inline bool HalveAcross(const uint8_t* pixels, size_t count, int16_t* out) {
     static_assert(kWords != Words::Argb, "straight words need premultiplying one by one");
     constexpr int kShift = kTapShift - 1 - kAcrossShift;
     const __m128i zero = _mm_setzero_si128();
-    const __m128i alpha = kWords == Words::Rgb ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u))
-                                               : zero;
+    const __m128i alpha = _mm_set1_epi32(static_cast<int32_t>(0xFF000000u));
+    const __m128i lift = kWords == Words::Rgb ? alpha : zero;
+    __m128i all = alpha;
     size_t c = 0;
     for (; c + 2 <= count; c += 2) {
+        const __m128i read = _mm_or_si128(
+            _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * c)), lift);
+        all = _mm_and_si128(all, read);
         // Pixels a b c d as a c b d, so that the two halves of the widened words add up to
         // a + b and c + d.
-        const __m128i four = _mm_shuffle_epi32(
-            _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels + 8 * c)),
-                         alpha),
-            _MM_SHUFFLE(3, 1, 2, 0));
+        const __m128i four = _mm_shuffle_epi32(read, _MM_SHUFFLE(3, 1, 2, 0));
         const __m128i sums =
             _mm_add_epi16(_mm_unpacklo_epi8(four, zero), _mm_unpackhi_epi8(four, zero));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * c), _mm_slli_epi16(sums, kShift));
     }
     if (c < count) {
-        const __m128i two = _mm_unpacklo_epi8(
-            _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + 8 * c)), alpha),
-            zero);
+        // The upper half read as opaque, so that it does not count.
+        const __m128i read = _mm_or_si128(
+            _mm_or_si128(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(pixels + 8 * c)), lift),
+            _mm_slli_si128(alpha, 8));
+        all = _mm_and_si128(all, read);
+        const __m128i two = _mm_unpacklo_epi8(read, zero);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + 4 * c),
                          _mm_slli_epi16(_mm_add_epi16(two, _mm_srli_si128(two, 8)), kShift));
     }
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(all, alpha)) == 0xFFFF;
 }
 #endif
 
@@ -1022,6 +1028,19 @@ void ImageSampler::FilterAcross(int j, int16_t* out) const {
     // A stretch of straight words that are all opaque is already premultiplied: one look at
     // their alphas spares a look at every tap's.
     if constexpr (kWords == Words::Argb) {
+#if defined(__SSE2__)
+        // One run that halves reads every pixel the row reaches, and learns their alphas on the
+        // way: a row not all opaque is read again as straight words.
+        const size_t width = static_cast<size_t>(columns.end - columns.first);
+        if (width != 0 && columns.halving[0] == width) {
+            const bool opaque = HalveAcross<Words::Pargb>(
+                row + 4 * static_cast<ptrdiff_t>(columns.index[0]), width, out);
+            upright_->opaqueRows[static_cast<size_t>(j)] = opaque ? kOpaque : kTranslucent;
+            if (!opaque)
+                AcrossWords<Words::Argb>(row, columns, border_, out);
+            return;
+        }
+#endif
         const bool opaque = ReachOpaque(row);
         upright_->opaqueRows[static_cast<size_t>(j)] = opaque ? kOpaque : kTranslucent;
         if (opaque)
