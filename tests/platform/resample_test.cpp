@@ -18,6 +18,7 @@ using charart::gdiplus::ImageSampler;
 using charart::gdiplus::Premultiply;
 using charart::gdiplus::SampleEdge;
 using charart::gdiplus::SampleWindow;
+using charart::gdiplus::Unpremultiply;
 
 namespace {
 
@@ -72,6 +73,7 @@ struct Stretch {
 constexpr Stretch kStretches[] = {
     {2, 2, 0, 0},        {0.5, 0.5, 0, 0},   {0.37, 1.6, 0.2, -0.3}, {3.1, 0.25, 0, 0.7},
     {-1.5, 1, 23, 0},    {1, -0.75, 0, 17},  {1, 1, 0.3, 0.6},       {7.3, 5.9, 0, 0},
+    {2, 2, 1, -2},       {-2, 2, 23, 1},
 };
 
 // How far apart the two may be in a premultiplied channel. Nearest neighbour picks the same
@@ -137,6 +139,104 @@ TEST(ImageSamplerTest, UprightMapsAgreeWithTheGeneralWalk) {
                         }
                 }
         }
+    }
+}
+
+// Drawn at exactly half size, bilinear and high-quality bilinear give each device pixel the mean
+// of its 2 × 2 source pixels, premultiplied and rounded once: from every kind of word, from rows
+// opaque and not, shifted by whole pixels, mirrored or bordered at the edges, and asked for whole,
+// in pieces, or only where every tap is inside.
+TEST(ImageSamplerTest, HalfSizeIsTheRoundedMeanOfEachTwoByTwo) {
+    // Even, so that the high-quality shrink halves too; narrower than the rows it lies in.
+    constexpr int kW = kWidth - 1, kH = kHeight - 1;
+    struct Case {
+        InterpolationMode mode;
+        int dx, dy;
+    };
+    // The high-quality shrink keeps to pixel pairs only when shifted by whole pairs.
+    const Case cases[] = {{InterpolationModeBilinear, 0, 0},
+                          {InterpolationModeBilinear, 1, -1},
+                          {InterpolationModeBilinear, -3, 2},
+                          {InterpolationModeHighQualityBilinear, 0, 0},
+                          {InterpolationModeHighQualityBilinear, 2, -2},
+                          {InterpolationModeHighQualityBilinear, -4, 4}};
+    const SampleEdge edges[] = {{WrapModeClamp, 0x80FF8000}, {WrapModeTileFlipXY, 0}};
+    const SampleWindow::Words kinds[] = {SampleWindow::Words::Argb, SampleWindow::Words::Pargb,
+                                         SampleWindow::Words::Rgb};
+    for (SampleWindow::Words words : kinds) {
+        std::vector<uint32_t> pixels = Pixels(words);
+        // Every third row opaque, so that straight rows take both ways.
+        for (int j = 0; j < kHeight; j += 3)
+            for (int i = 0; i < kWidth; ++i)
+                pixels[static_cast<size_t>(j * kWidth + i)] |= 0xFF000000u;
+        const SampleWindow window{reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4, kW,
+                                  kH, words};
+        const auto premultiplied = [&](int i, int j) {
+            const uint32_t word = pixels[static_cast<size_t>(j * kWidth + i)];
+            return words == SampleWindow::Words::Argb  ? Premultiply(word)
+                   : words == SampleWindow::Words::Rgb ? word | 0xFF000000u
+                                                       : word;
+        };
+        for (const Case& c : cases)
+            for (const SampleEdge& edge : edges) {
+                const bool mirrored = edge.wrap == WrapModeTileFlipXY;
+                const auto tap = [&](int i, int n) {
+                    const int m = ((i % (2 * n)) + 2 * n) % (2 * n);
+                    return mirrored ? (m < n ? m : 2 * n - 1 - m) : i >= 0 && i < n ? i : -1;
+                };
+                // Device pixel (x, y) as the mean of its four, or 0 where one is the border.
+                const auto expected = [&](int x, int y) -> uint32_t {
+                    const int i[2] = {tap(2 * x + c.dx, kW), tap(2 * x + c.dx + 1, kW)};
+                    const int j[2] = {tap(2 * y + c.dy, kH), tap(2 * y + c.dy + 1, kH)};
+                    if (i[0] < 0 || i[1] < 0 || j[0] < 0 || j[1] < 0)
+                        return 0;
+                    uint32_t mean = 0;
+                    for (int shift = 0; shift < 32; shift += 8) {
+                        uint32_t sum = 2;
+                        for (int b = 0; b < 2; ++b)
+                            for (int a = 0; a < 2; ++a)
+                                sum += premultiplied(i[a], j[b]) >> shift & 0xFF;
+                        mean |= sum / 4 << shift;
+                    }
+                    return Unpremultiply(mean);
+                };
+                const Affine half{2, 0, 0, 2, static_cast<double>(c.dx),
+                                  static_cast<double>(c.dy)};
+                ImageSampler whole(window, half, c.mode, edge);
+                ImageSampler pieces(window, half, c.mode, edge);
+                ImageSampler inside(window, half, c.mode, edge);
+                ASSERT_EQ(whole.Prepare(), Ok);
+                ASSERT_EQ(pieces.Prepare(), Ok);
+                ASSERT_EQ(inside.Prepare(), Ok);
+                const int left = -3, width = kW / 2 + 6;
+                // The columns whose taps are all inside.
+                const int insideFrom = (1 - c.dx) / 2, insideTo = (kW - 2 - c.dx) / 2 + 1;
+                std::vector<uint32_t> a(width), b(width), d(width);
+                for (int y = -3; y < kH / 2 + 3; ++y) {
+                    whole.Colors(left, y, width, a.data());
+                    pieces.Colors(left, y, 1, b.data());
+                    pieces.Colors(left + 1, y, 8, b.data() + 1);
+                    pieces.Colors(left + 9, y, width - 9, b.data() + 9);
+                    inside.Colors(insideFrom, y, insideTo - insideFrom,
+                                  d.data() + insideFrom - left);
+                    for (int n = 0; n < width; ++n) {
+                        const int x = left + n;
+                        const uint32_t want = expected(x, y);
+                        if (want == 0 && !mirrored)
+                            continue;
+                        const bool askedInside = x >= insideFrom && x < insideTo;
+                        if (a[n] != want || b[n] != want || (askedInside && d[n] != want)) {
+                            ADD_FAILURE() << "words " << static_cast<int>(words) << ", mode "
+                                          << c.mode << ", shift " << c.dx << "," << c.dy
+                                          << ", wrap " << edge.wrap << ": device pixel " << x
+                                          << "," << y << " should be " << std::hex << want
+                                          << ", whole " << a[n] << ", in pieces " << b[n]
+                                          << ", inside " << d[n];
+                            return;
+                        }
+                    }
+                }
+            }
     }
 }
 
