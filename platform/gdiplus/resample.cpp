@@ -246,9 +246,9 @@ constexpr uint8_t kTranslucent = 2;
 // 1/kTapOne, adding up to kTapOne (a position with fewer taps has the rest weigh nothing);
 // inside[k] when none of them is the border.
 // lowest and highest are the pixels the taps reach, border aside (lowest > highest for none).
-// halving[k]: how many positions from first + k on each mix two neighbouring pixels in equal
-// weights, every one starting two pixels after the one before (what drawing at exactly half size
-// gives), so that a loop can read their pixels in a run.
+// halving[k]: how many positions from first + k on each take one pixel, or mix two neighbouring
+// pixels in equal weights, every one starting two pixels after the one before (what drawing at
+// exactly half size gives), so that a loop can read their pixels in a run.
 struct AxisTaps {
     int first = 0;
     int end = 0;
@@ -393,15 +393,16 @@ void BuildTaps(const AxisMap& axis, int first, int end, AxisTaps& out) {
             }
         }
     out.halving.assign(positions, 0);
-    if (count != 2)
+    if (count > 2)
         return;
     for (size_t k = positions; k-- > 0;) {
-        const int32_t* i = &out.index[2 * k];
-        const int16_t* w = &out.weight[2 * k];
+        const int32_t* i = &out.index[count * k];
+        const int16_t* w = &out.weight[count * k];
         // Wrapped or border taps are never one pixel apart.
-        if (i[0] == kBorderTap || i[1] != i[0] + 1 || w[0] != kTapOne / 2 || w[1] != kTapOne / 2)
+        if (i[0] == kBorderTap ||
+            (count == 2 && (i[1] != i[0] + 1 || w[0] != kTapOne / 2 || w[1] != kTapOne / 2)))
             continue;
-        const bool next = k + 1 < positions && i[2] == i[0] + 2;
+        const bool next = k + 1 < positions && i[count] == i[0] + 2;
         out.halving[k] = 1 + (next ? out.halving[k + 1] : 0);
     }
 }
@@ -1112,6 +1113,68 @@ PixelRun ImageSampler::OpaqueRun(int x, int y, int count) const {
 }
 
 template <Words kWords>
+uint32_t ImageSampler::Pick(int32_t j, int x, int count, uint32_t* out) const {
+    const Upright& u = *upright_;
+    const uint32_t outside = Straight(border_);
+    if (j == kBorderTap) {
+        std::fill_n(out, count, outside);
+        return 0xFFFFFFFFu;
+    }
+    const uint8_t* row = window_.first + j * window_.stride;
+    const size_t at = static_cast<size_t>(x - u.columns.first);
+    const int32_t* index = u.columns.index.data() + at;
+    const auto colour = [&](int n) {
+        return StraightWord<kWords>(LoadWord(row + 4 * static_cast<ptrdiff_t>(index[n])));
+    };
+    const auto pick = [&](int from, int to) {
+        for (int n = from; n < to; ++n)
+            out[n] = index[n] == kBorderTap ? outside : colour(n);
+    };
+    // The columns inside need no look at the border.
+    const int insideFrom = std::clamp(u.insideFirst - x, 0, count);
+    const int insideTo = std::clamp(u.insideEnd - x, insideFrom, count);
+    pick(0, insideFrom);
+    uint32_t all = 0xFFFFFFFFu;
+    int n = insideFrom;
+#if defined(__SSE2__)
+    // A run that takes every other pixel: four of them from two loads. The run's pixel after the
+    // four is taken too, so that the loads stay within the row.
+    const uint32_t* halving = u.columns.halving.data() + at;
+    const __m128i lift = kWords == Words::Rgb ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u))
+                                              : _mm_setzero_si128();
+    while (n < insideTo) {
+        const int run = static_cast<int>(std::min<int64_t>(halving[n], insideTo - n));
+        if (run <= 4) {
+            all &= out[n] = colour(n);
+            ++n;
+            continue;
+        }
+        const uint8_t* p = row + 4 * static_cast<ptrdiff_t>(index[n]);
+        __m128i seen = _mm_set1_epi32(-1);
+        for (int m = 0; m + 4 < run; m += 4, n += 4, p += 32) {
+            const __m128 a = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
+            const __m128 b =
+                _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16)));
+            const __m128i words =
+                _mm_or_si128(_mm_castps_si128(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0))), lift);
+            seen = _mm_and_si128(seen, words);
+            if constexpr (kWords == Words::Pargb)
+                StoreStraight(words, out + n);
+            else
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(out + n), words);
+        }
+        uint32_t lanes[4];
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), seen);
+        all &= lanes[0] & lanes[1] & lanes[2] & lanes[3];
+    }
+#endif
+    for (; n < insideTo; ++n)
+        all &= out[n] = colour(n);
+    pick(insideTo, count);
+    return all;
+}
+
+template <Words kWords>
 void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
     Upright& u = *upright_;
     TapsFor(x, y, count);
@@ -1120,37 +1183,16 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
     const size_t taps = u.rowTaps.index.size();
 
     if (filter_ == Filter::Nearest) {
-        const uint32_t outside = Straight(border_);
-        if (rows[0] == kBorderTap) {
-            std::fill_n(out, count, outside);
-            return;
-        }
-        // Growing down, device rows pick the same source row in turn: the colours of the last
-        // row are kept and copied rather than picked again.
-        const bool repeats = std::fabs(map_.m22) < 1;
+        // Device rows that pick the same source row over columns already picked (growing down,
+        // or asked for the opaque run first) copy the colours kept.
         Upright::Picked& last = u.picked;
         const auto bytes = static_cast<size_t>(count) * sizeof(uint32_t);
-        if (repeats && last.row == rows[0] && last.x == x && last.count == count) {
-            std::memcpy(out, last.colours.data(), bytes);
+        if (last.row == rows[0] && x >= last.x && x + count <= last.x + last.count) {
+            std::memcpy(out, last.colours.data() + (x - last.x), bytes);
             return;
         }
-        const uint8_t* row = window_.first + rows[0] * window_.stride;
-        const int32_t* index = u.columns.index.data() + at;
-        const auto colour = [&](int n) {
-            return StraightWord<kWords>(LoadWord(row + 4 * static_cast<ptrdiff_t>(index[n])));
-        };
-        const auto pick = [&](int from, int to) {
-            for (int n = from; n < to; ++n)
-                out[n] = index[n] == kBorderTap ? outside : colour(n);
-        };
-        // The columns inside need no look at the border.
-        const int insideFrom = std::clamp(u.insideFirst - x, 0, count);
-        const int insideTo = std::clamp(u.insideEnd - x, insideFrom, count);
-        pick(0, insideFrom);
-        for (int n = insideFrom; n < insideTo; ++n)
-            out[n] = colour(n);
-        pick(insideTo, count);
-        if (repeats) {
+        Pick<kWords>(rows[0], x, count, out);
+        if (std::fabs(map_.m22) < 1) {
             last.colours.resize(static_cast<size_t>(count));
             std::memcpy(last.colours.data(), out, bytes);
             last.row = rows[0];

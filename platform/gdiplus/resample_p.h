@@ -85,6 +85,11 @@ private:
     void BicubicRow(double u, double v, double du, double dv, int count, uint32_t* out) const;
     template <SampleWindow::Words kWords>
     void UprightRow(int x, int y, int count, uint32_t* out) const;
+    // Nearest neighbour, upright: the straight colours of source row j (or the border) for device
+    // columns [x, x + count). The AND of those picked inside the window, whose alpha byte says
+    // whether they are all opaque.
+    template <SampleWindow::Words kWords>
+    uint32_t Pick(int32_t j, int x, int count, uint32_t* out) const;
     template <SampleWindow::Words kWords>
     void FilterAcross(int j, int16_t* out) const;
     void TapsFor(int x, int y, int count) const;
