@@ -587,12 +587,13 @@ struct ImageSampler::Upright {
     int insideFirst = 0;
     int insideEnd = 0;
     // Nearest neighbour: the colours last picked, from source row `row` for device columns
-    // [x, x + count).
+    // [x, x + count), and what Pick answered for them.
     struct Picked {
         int32_t row = kBorderTap;
         int x = 0;
         int count = 0;
         std::vector<uint32_t> colours;
+        uint32_t all = 0;
     } picked;
 };
 
@@ -1090,20 +1091,38 @@ bool ImageSampler::RowOpaque(int32_t j) const {
 PixelRun ImageSampler::OpaqueRun(int x, int y, int count) const {
     if (!upright_ || count <= 0 || window_.width <= 0 || window_.height <= 0)
         return {};
-    // Rows of straight words are learnt opaque or not as they are filtered across, which the
-    // rows this one needs are here, ahead of its colours. Otherwise learning it costs a pass over
-    // them, which only a drawing with no fewer pixels than its source repays.
-    const bool learntWhileFiltered = filter_ != Filter::Nearest && window_.words == Words::Argb;
-    if (!learntWhileFiltered && window_.words != Words::Rgb &&
-        (std::fabs(map_.m11) > 1 || std::fabs(map_.m22) > 1))
-        return {};
-    TapsFor(x, y, count);
-    if (learntWhileFiltered)
-        CacheRows<Words::Argb>();
     const Upright& u = *upright_;
-    for (const int32_t j : u.rowTaps.index)
-        if (!RowOpaque(j))
+    if (filter_ == Filter::Nearest && window_.words != Words::Rgb) {
+        // Picking the colours learns their alphas: they are kept for the call that asks for them.
+        TapsFor(x, y, count);
+        const int32_t j = u.rowTaps.index[0];
+        Upright::Picked& last = upright_->picked;
+        if (last.row != j || last.x != x || last.count != count) {
+            last.colours.resize(static_cast<size_t>(count));
+            WithWords(window_.words, [&](auto words) {
+                last.all = Pick<words.value>(j, x, count, last.colours.data());
+            });
+            last.row = j;
+            last.x = x;
+            last.count = count;
+        }
+        if (j == kBorderTap ? border_ >> 24 != 255 : last.all >> 24 != 255)
             return {};
+    } else {
+        // Rows of straight words are learnt opaque or not as they are filtered across, which the
+        // rows this one needs are here, ahead of its colours. Otherwise learning it costs a pass
+        // over them, which only a drawing with no fewer pixels than its source repays.
+        const bool learntWhileFiltered = filter_ != Filter::Nearest && window_.words == Words::Argb;
+        if (!learntWhileFiltered && window_.words != Words::Rgb &&
+            (std::fabs(map_.m11) > 1 || std::fabs(map_.m22) > 1))
+            return {};
+        TapsFor(x, y, count);
+        if (learntWhileFiltered)
+            CacheRows<Words::Argb>();
+        for (const int32_t j : u.rowTaps.index)
+            if (!RowOpaque(j))
+                return {};
+    }
     // Mixes of opaque words in weights that add up to one are opaque, whatever the weights.
     if (border_ >> 24 == 255)
         return {0, count};
@@ -1138,17 +1157,15 @@ uint32_t ImageSampler::Pick(int32_t j, int x, int count, uint32_t* out) const {
     int n = insideFrom;
 #if defined(__SSE2__)
     // A run that takes every other pixel: four of them from two loads. The run's pixel after the
-    // four is taken too, so that the loads stay within the row.
-    const uint32_t* halving = u.columns.halving.data() + at;
-    const __m128i lift = kWords == Words::Rgb ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u))
-                                              : _mm_setzero_si128();
-    while (n < insideTo) {
-        const int run = static_cast<int>(std::min<int64_t>(halving[n], insideTo - n));
-        if (run <= 4) {
-            all &= out[n] = colour(n);
-            ++n;
-            continue;
-        }
+    // four is taken too, so that the loads stay within the row. (A drawing at half size is one
+    // run from its first column inside.)
+    const int run = n < insideTo ? static_cast<int>(std::min<int64_t>(
+                                       u.columns.halving[at + static_cast<size_t>(n)], insideTo - n))
+                                 : 0;
+    if (run > 4) {
+        const __m128i lift = kWords == Words::Rgb
+                                 ? _mm_set1_epi32(static_cast<int32_t>(0xFF000000u))
+                                 : _mm_setzero_si128();
         const uint8_t* p = row + 4 * static_cast<ptrdiff_t>(index[n]);
         __m128i seen = _mm_set1_epi32(-1);
         for (int m = 0; m + 4 < run; m += 4, n += 4, p += 32) {
@@ -1191,8 +1208,9 @@ void ImageSampler::UprightRow(int x, int y, int count, uint32_t* out) const {
             std::memcpy(out, last.colours.data() + (x - last.x), bytes);
             return;
         }
-        Pick<kWords>(rows[0], x, count, out);
+        const uint32_t all = Pick<kWords>(rows[0], x, count, out);
         if (std::fabs(map_.m22) < 1) {
+            last.all = all;
             last.colours.resize(static_cast<size_t>(count));
             std::memcpy(last.colours.data(), out, bytes);
             last.row = rows[0];
