@@ -242,7 +242,9 @@ TEST(ImageSamplerTest, HalfSizeIsTheRoundedMeanOfEachTwoByTwo) {
 
 // The pixels a sampler says are opaque are: the colours it then gives there have alpha 255, from
 // sources with a translucent pixel, at transparent and opaque borders, tiled, mirrored, in every
-// mode. And an opaque source drawn larger does name the pixels away from its edges.
+// mode. Its colours, asked for in the pieces the blend asks for around the run, are those of a
+// sampler never asked for a run. And an opaque source drawn larger, or at half size, does name
+// the pixels away from its edges.
 TEST(ImageSamplerTest, OpaqueRunsHoldOnlyOpaqueColours) {
     std::vector<uint32_t> pixels(kWidth * kHeight);
     for (size_t i = 0; i < pixels.size(); ++i)
@@ -255,7 +257,7 @@ TEST(ImageSamplerTest, OpaqueRunsHoldOnlyOpaqueColours) {
     const SampleEdge edges[] = {{WrapModeClamp, 0}, {WrapModeClamp, 0xFF00FF00u},
                                 {WrapModeTile, 0}, {WrapModeTileFlipXY, 0}};
     const Affine maps[] = {{0.5, 0, 0, 0.5, 0, 0}, {1, 0, 0, 1, 0.3, 0}, {-0.4, 0, 0, 0.7, 23, 0.2},
-                           {2, 0, 0, 0.5, 0, 0}};
+                           {2, 0, 0, 0.5, 0, 0},   {2, 0, 0, 2, 1, 0}};
     for (SampleWindow::Words words : {SampleWindow::Words::Argb, SampleWindow::Words::Pargb})
         for (const Affine& map : maps)
             for (InterpolationMode mode : modes)
@@ -263,13 +265,26 @@ TEST(ImageSamplerTest, OpaqueRunsHoldOnlyOpaqueColours) {
                     const SampleWindow window{reinterpret_cast<const uint8_t*>(pixels.data()),
                                               kWidth * 4, kWidth, kHeight, words};
                     ImageSampler sampler(window, map, mode, edge);
+                    ImageSampler plain(window, map, mode, edge);
                     ASSERT_EQ(sampler.Prepare(), Ok);
+                    ASSERT_EQ(plain.Prepare(), Ok);
                     const int width = 60;
-                    std::vector<uint32_t> row(width);
+                    std::vector<uint32_t> row(width), expected(width);
                     int named = 0;
                     for (int y = -3; y < 40; ++y) {
                         const charart::gdiplus::PixelRun run = sampler.OpaqueRun(-3, y, width);
-                        sampler.Colors(-3, y, width, row.data());
+                        if (run.first < run.end) {
+                            sampler.Colors(-3, y, run.first, row.data());
+                            sampler.Colors(-3 + run.first, y, run.end - run.first,
+                                           row.data() + run.first);
+                            sampler.Colors(-3 + run.end, y, width - run.end, row.data() + run.end);
+                        } else {
+                            sampler.Colors(-3, y, width, row.data());
+                        }
+                        plain.Colors(-3, y, width, expected.data());
+                        ASSERT_EQ(row, expected) << "mode " << mode << ", wrap " << edge.wrap
+                                                 << ", map " << map.m11 << " × " << map.m22
+                                                 << ", row " << y;
                         for (int i = run.first; i < run.end; ++i)
                             ASSERT_EQ(row[static_cast<size_t>(i)] >> 24, 0xFFu)
                                 << "mode " << mode << ", wrap " << edge.wrap << ", map "
@@ -277,8 +292,17 @@ TEST(ImageSamplerTest, OpaqueRunsHoldOnlyOpaqueColours) {
                                 << "," << y;
                         named += run.end - run.first;
                     }
-                    if (map.m11 == 0.5 && map.m22 == 0.5) {
-                        EXPECT_GT(named, 0) << "mode " << mode << ", wrap " << edge.wrap;
+                    // Shrinking, straight words learn their alphas as they are filtered or
+                    // picked; premultiplied ones only as they are picked. (High-quality
+                    // bicubic's widened cubic reaches the translucent pixel from every row.)
+                    const bool learns = (words == SampleWindow::Words::Argb ||
+                                         mode == InterpolationModeNearestNeighbor) &&
+                                        mode != InterpolationModeHighQualityBicubic;
+                    if ((map.m11 == 0.5 && map.m22 == 0.5) ||
+                        (map.m11 == 2 && map.m22 == 2 && learns)) {
+                        EXPECT_GT(named, 0) << "words " << static_cast<int>(words) << ", mode "
+                                            << mode << ", wrap " << edge.wrap << ", map "
+                                            << map.m11;
                     }
                 }
 }
