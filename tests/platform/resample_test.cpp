@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -184,12 +185,12 @@ TEST(ImageSamplerTest, HalfSizeIsTheRoundedMeanOfEachTwoByTwo) {
                     const int m = ((i % (2 * n)) + 2 * n) % (2 * n);
                     return mirrored ? (m < n ? m : 2 * n - 1 - m) : i >= 0 && i < n ? i : -1;
                 };
-                // Device pixel (x, y) as the mean of its four, or 0 where one is the border.
-                const auto expected = [&](int x, int y) -> uint32_t {
+                // Device pixel (x, y) as the mean of its four; none where one is the border.
+                const auto expected = [&](int x, int y) -> std::optional<uint32_t> {
                     const int i[2] = {tap(2 * x + c.dx, kW), tap(2 * x + c.dx + 1, kW)};
                     const int j[2] = {tap(2 * y + c.dy, kH), tap(2 * y + c.dy + 1, kH)};
                     if (i[0] < 0 || i[1] < 0 || j[0] < 0 || j[1] < 0)
-                        return 0;
+                        return std::nullopt;
                     uint32_t mean = 0;
                     for (int shift = 0; shift < 32; shift += 8) {
                         uint32_t sum = 2;
@@ -221,9 +222,10 @@ TEST(ImageSamplerTest, HalfSizeIsTheRoundedMeanOfEachTwoByTwo) {
                                   d.data() + insideFrom - left);
                     for (int n = 0; n < width; ++n) {
                         const int x = left + n;
-                        const uint32_t want = expected(x, y);
-                        if (want == 0 && !mirrored)
+                        const std::optional<uint32_t> known = expected(x, y);
+                        if (!known)
                             continue;
+                        const uint32_t want = *known;
                         const bool askedInside = x >= insideFrom && x < insideTo;
                         if (a[n] != want || b[n] != want || (askedInside && d[n] != want)) {
                             ADD_FAILURE() << "words " << static_cast<int>(words) << ", mode "
