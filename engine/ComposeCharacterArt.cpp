@@ -1,5 +1,7 @@
 #include "engine/ComposeCharacterArt.h"
 
+#include <cstring>
+
 #include "engine/ArgbPixels_p.h"
 #include "engine/Outcome_p.h"
 #include "engine/RowCallback_p.h"
@@ -45,14 +47,22 @@ Outcome Compose(std::span<const uint8_t> png, const ArtGlyphs& glyphs, std::stri
     if (!length)
         return Outcome::ArtTooLarge;
 
-    art.reserve(*length);
+    // The art's length is known, so its bytes are written in place rather than appended glyph
+    // by glyph; a row callback that stops the walk leaves the art at the rows made.
+    art.resize(*length);
+    char* out = art.data();
+    const auto put = [&out](const std::string& glyph) {
+        std::memcpy(out, glyph.data(), glyph.size());
+        out += glyph.size();
+    };
     for (int32_t y = 0; y < pixels->Height(); ++y) {
         for (const uint32_t argb : pixels->Row(y))
-            art += argb != 0 ? glyphs.filled : glyphs.empty;
-        art += glyphs.lineEnd;
+            put(argb != 0 ? glyphs.filled : glyphs.empty);
+        put(glyphs.lineEnd);
         if (!RunRowCallback())
             break;
     }
+    art.resize(static_cast<size_t>(out - art.data()));
     return Outcome::Done;
 }
 

@@ -15,21 +15,17 @@ constexpr int32_t kColumnScanLimit = 10;
 // picture that cropping after each scan gives: a scan cuts only blank lines, which hold nothing
 // but 0, so cutting them changes no other line's blankness, and one crop of a 32-bit ARGB
 // bitmap to the final rectangle copies the same pixels as a chain of crops.
-Outcome Trim(Image& image) {
-    if (image.GetHandle() == 0)
-        return Outcome::Done;
-    const std::optional<ArgbPixels> pixels = ArgbPixels::Read(image);
-    if (!pixels)
-        return OutcomeOf(g_lastStatus);
-    const int32_t width = pixels->Width();
-    const int32_t height = pixels->Height();
+// The rectangle that the four scans leave of pixels.
+Rect TrimmedArea(const ArgbPixels& pixels) {
+    const int32_t width = pixels.Width();
+    const int32_t height = pixels.Height();
 
     // Columns outside [0, width) count as blank, as pixels read outside the bitmap are 0.
     const auto columnBlank = [&](int32_t x) {
         if (x < 0 || x >= width)
             return true;
         for (int32_t y = 0; y < height; ++y) {
-            if (pixels->At(x, y) != 0)
+            if (pixels.At(x, y) != 0)
                 return false;
         }
         return true;
@@ -54,8 +50,9 @@ Outcome Trim(Image& image) {
     }
 
     const auto rowBlank = [&](int32_t y) {
-        for (int32_t x = left; x < right; ++x) {
-            if (pixels->At(x, y) != 0)
+        for (const uint32_t argb : pixels.Row(y).subspan(static_cast<size_t>(left),
+                                                           static_cast<size_t>(right - left))) {
+            if (argb != 0)
                 return false;
         }
         return true;
@@ -70,14 +67,28 @@ Outcome Trim(Image& image) {
         while (rowBlank(bottom - 1))  // stops at the latest at row `top`, which holds ink
             --bottom;
     }
+    return MakeRect(left, top, right - left, bottom - top);
+}
 
-    if (left == 0 && right == width && top == 0 && bottom == height)
+Outcome Trim(Image& image) {
+    if (image.GetHandle() == 0)
+        return Outcome::Done;
+    const int32_t width = image.GetWidth();
+    const int32_t height = image.GetHeight();
+    Rect area{};
+    {
+        // The bitmap is locked while its pixels are read, and must not be when it is cropped.
+        const std::optional<ArgbPixels> pixels = ArgbPixels::Read(image);
+        if (!pixels)
+            return OutcomeOf(g_lastStatus);
+        area = TrimmedArea(*pixels);
+    }
+    if (area.X == 0 && area.Y == 0 && area.Width == width && area.Height == height)
         return Outcome::Done;
     // The crop takes the image's place; the bitmap it replaces goes with this wrapper.
     Image replaced;
     replaced.SetHandle(image.GetHandle());
-    const bool cropped = image.CloneBitmapAreaI(MakeRect(left, top, right - left, bottom - top),
-                                                Gdiplus::PixelFormat32bppARGB, image);
+    const bool cropped = image.CloneBitmapAreaI(area, Gdiplus::PixelFormat32bppARGB, image);
     return cropped ? Outcome::Done : OutcomeOf(g_lastStatus);
 }
 
