@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <cstring>
 #include <vector>
 
 #include "platform/gdiplus/codecs_p.h"
@@ -30,6 +31,9 @@ constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
 // memory level 4 (a hash table of 4 KiB) instead of 8 (64 KiB).
 constexpr uint64_t kSmallPictureBytes = 64 * 1024;
 constexpr int kSmallPictureMemLevel = 4;
+// Pictures in which at least half of the pixels repeat the one on their left are written
+// without row filters.
+constexpr uint64_t kRunsNumerator = 1, kRunsDenominator = 2;
 // Chunks whose data libpng would allocate and clear at whatever length the file claims before
 // reading a byte of it (a text chunk claiming 2 GiB in a 50-byte file). Nothing here uses them,
 // so they are skipped a little at a time instead; unknown ancillary chunks are skipped too.
@@ -147,10 +151,32 @@ Status ReadRows(png_structp png, PngIo* io, png_bytepp rows) {
     return Ok;
 }
 
+// Rendered text on a clear ground and flat drawings are runs of one colour, which deflate
+// finds as they stand: a row filter only turns them into other runs, and trying all five on
+// every row, libpng's choice for truecolour, costs several times the deflating and makes such a
+// picture no smaller (mostly larger). Photographs keep the adaptive choice, which shrinks them a
+// good deal.
+bool MostlyRuns(const std::vector<png_bytep>& rows, UINT width) {
+    uint64_t repeats = 0;
+    for (const png_bytep row : rows) {
+        uint32_t left = 0;
+        std::memcpy(&left, row, 4);
+        for (UINT x = 1; x < width; ++x) {
+            uint32_t pixel = 0;
+            std::memcpy(&pixel, row + static_cast<size_t>(x) * 4, 4);
+            repeats += pixel == left;
+            left = pixel;
+        }
+    }
+    return repeats * kRunsDenominator >= uint64_t{width} * rows.size() * kRunsNumerator;
+}
+
 Status WriteImage(png_structp png, png_infop info, PngIo* io, UINT width, UINT height,
-                  png_bytepp rows) {
+                  png_bytepp rows, bool unfiltered) {
     if (setjmp(png_jmpbuf(png)))
         return io->failure;
+    if (unfiltered)
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -230,7 +256,8 @@ Status EncodePng(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
     // in it for a fraction of the cost. The pixels written are the same either way.
     if ((uint64_t{width} * 4 + 1) * height <= kSmallPictureBytes)
         png_set_compression_mem_level(guard.png, kSmallPictureMemLevel);
-    return WriteImage(guard.png, guard.info, &io, width, height, rows.data());
+    return WriteImage(guard.png, guard.info, &io, width, height, rows.data(),
+                      MostlyRuns(rows, width));
 }
 
 }  // namespace
