@@ -253,11 +253,12 @@ Status EncodePng(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
     // zlib's default state (a hash table of 64 KiB and as much again for pending output, beside
     // the window that libpng already fits to the data) outweighs a small picture many times and
     // is allocated and cleared for each one; a table fitted to the picture finds the same matches
-    // in it for a fraction of the cost. The pixels written are the same either way.
-    if ((uint64_t{width} * 4 + 1) * height <= kSmallPictureBytes)
+    // in it for a fraction of the cost. So does the small table in a picture of runs of any size,
+    // whose matches are the runs themselves. The pixels written are the same either way.
+    const bool runs = MostlyRuns(rows, width);
+    if (runs || (uint64_t{width} * 4 + 1) * height <= kSmallPictureBytes)
         png_set_compression_mem_level(guard.png, kSmallPictureMemLevel);
-    return WriteImage(guard.png, guard.info, &io, width, height, rows.data(),
-                      MostlyRuns(rows, width));
+    return WriteImage(guard.png, guard.info, &io, width, height, rows.data(), runs);
 }
 
 }  // namespace
