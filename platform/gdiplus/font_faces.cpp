@@ -17,16 +17,19 @@ namespace charart::gdiplus {
 namespace {
 
 // The glyphs a face's character map gives, as the face answers HarfBuzz: looked up once per
-// character, kept in pages of 256 characters made on first use.
+// character, kept in pages of 256 characters made on first use, found through a directory per
+// plane, so that a text of a few characters clears a few kilobytes rather than a table for all
+// of Unicode.
 class NominalGlyphs {
 public:
     // The glyph of ch, from font (the FreeType font beneath) the first time it is asked.
     bool Find(hb_font_t* font, hb_codepoint_t ch, hb_codepoint_t* glyph) {
         if (ch >= kCharacters)
             return hb_font_get_nominal_glyph(font, ch, glyph);
-        if (!pages_)
-            pages_ = std::make_unique<std::unique_ptr<Page>[]>(kCharacters / kPageSize);
-        std::unique_ptr<Page>& page = pages_[ch / kPageSize];
+        std::unique_ptr<Plane>& plane = planes_[ch / kPlaneSize];
+        if (!plane)
+            plane = std::make_unique<Plane>();
+        std::unique_ptr<Page>& page = (*plane)[ch % kPlaneSize / kPageSize];
         if (!page)
             page = std::make_unique<Page>();
         uint32_t& known = (*page)[ch % kPageSize];
@@ -42,12 +45,14 @@ public:
 
 private:
     static constexpr hb_codepoint_t kCharacters = 0x110000;
+    static constexpr hb_codepoint_t kPlaneSize = 0x10000;
     static constexpr hb_codepoint_t kPageSize = 256;
     static constexpr uint32_t kUnknown = 0;
     static constexpr uint32_t kMissing = UINT32_MAX;
     // Glyph + 1, kMissing, or kUnknown for each character of the page.
     using Page = std::array<uint32_t, kPageSize>;
-    std::unique_ptr<std::unique_ptr<Page>[]> pages_;
+    using Plane = std::array<std::unique_ptr<Page>, kPlaneSize / kPageSize>;
+    std::array<std::unique_ptr<Plane>, kCharacters / kPlaneSize> planes_;
 };
 
 struct Faces {
