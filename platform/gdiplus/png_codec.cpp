@@ -5,12 +5,15 @@
 #include <png.h>
 
 #include <algorithm>
+#include <array>
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "platform/gdiplus/codecs_p.h"
 #include "platform/gdiplus/decode_limit_p.h"
+#include "platform/gdiplus/packed_indexes_p.h"
 
 using namespace Gdiplus;
 
@@ -151,6 +154,93 @@ Status ReadRows(png_structp png, PngIo* io, png_bytepp rows) {
     return Ok;
 }
 
+// A picture of at most 256 colours as a palette of exactly those colours, alpha included, and
+// rows of packed indexes: a quarter of the bytes to deflate at most, a thirty-second for the two
+// colours of rendered text, and a file to match.
+struct PalettePicture {
+    std::vector<png_color> colours;
+    std::vector<png_byte> alphas;  // up to the last colour that is not opaque
+    int depth = 8;
+    std::vector<png_byte> packed;
+    std::vector<png_bytep> rows;
+};
+
+// Colours of the picture seen so far and their indexes, in an open-addressed table of twice the
+// palette's room, so that a look-up never meets a full table.
+class ColourIndexes {
+public:
+    // The index of colour, given the next one if it is new; nothing once 256 are taken.
+    std::optional<uint8_t> Find(uint32_t colour) {
+        size_t slot = (colour * 0x9E3779B1u) >> (32 - kSlotBits);
+        while (used_[slot]) {
+            if (keys_[slot] == colour)
+                return indexes_[slot];
+            slot = (slot + 1) & (kSlots - 1);
+        }
+        if (colours.size() == kMaxColours)
+            return std::nullopt;
+        used_[slot] = true;
+        keys_[slot] = colour;
+        indexes_[slot] = static_cast<uint8_t>(colours.size());
+        colours.push_back(colour);
+        return indexes_[slot];
+    }
+
+    std::vector<uint32_t> colours;
+
+private:
+    static constexpr size_t kMaxColours = 256;
+    static constexpr unsigned kSlotBits = 9;
+    static constexpr size_t kSlots = size_t{1} << kSlotBits;
+    std::array<bool, kSlots> used_{};
+    std::array<uint32_t, kSlots> keys_{};
+    std::array<uint8_t, kSlots> indexes_{};
+};
+
+std::optional<PalettePicture> ExactPalette(const std::vector<png_bytep>& rows, UINT width) {
+    const size_t height = rows.size();
+    std::vector<uint8_t> indexes(static_cast<size_t>(width) * height);
+    ColourIndexes table;
+    uint32_t last = 0;
+    std::optional<uint8_t> lastIndex;
+    for (size_t y = 0; y < height; ++y) {
+        uint8_t* out = indexes.data() + y * width;
+        for (UINT x = 0; x < width; ++x) {
+            uint32_t colour = 0;
+            std::memcpy(&colour, rows[y] + static_cast<size_t>(x) * 4, 4);
+            if (!lastIndex || colour != last) {
+                lastIndex = table.Find(colour);
+                if (!lastIndex)
+                    return std::nullopt;
+                last = colour;
+            }
+            out[x] = *lastIndex;
+        }
+    }
+
+    PalettePicture picture;
+    const size_t count = table.colours.size();
+    picture.depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+    size_t opaqueFrom = 0;
+    for (size_t i = 0; i < count; ++i) {
+        const uint32_t c = table.colours[i];
+        picture.colours.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
+                                   static_cast<png_byte>(c)});
+        picture.alphas.push_back(static_cast<png_byte>(c >> 24));
+        if ((c >> 24) != 0xFF)
+            opaqueFrom = i + 1;
+    }
+    picture.alphas.resize(opaqueFrom);
+    const size_t rowBytes = (static_cast<size_t>(width) * picture.depth + 7) / 8;
+    picture.packed.assign(rowBytes * height, 0);
+    picture.rows.resize(height);
+    for (size_t y = 0; y < height; ++y) {
+        picture.rows[y] = picture.packed.data() + y * rowBytes;
+        PackIndexes(indexes.data() + y * width, width, picture.depth, picture.rows[y], 0);
+    }
+    return picture;
+}
+
 // Rendered text on a clear ground and flat drawings are runs of one colour, which deflate
 // finds as they stand: a row filter only turns them into other runs, and trying all five on
 // every row, libpng's choice for truecolour, costs several times the deflating and makes such a
@@ -171,17 +261,30 @@ bool MostlyRuns(const std::vector<png_bytep>& rows, UINT width) {
     return repeats * kRunsDenominator >= uint64_t{width} * rows.size() * kRunsNumerator;
 }
 
+// Writes 8-bit RGBA rows, or the palette's rows when there is one.
 Status WriteImage(png_structp png, png_infop info, PngIo* io, UINT width, UINT height,
-                  png_bytepp rows, bool unfiltered) {
+                  png_bytepp rows, bool unfiltered, const PalettePicture* palette) {
     if (setjmp(png_jmpbuf(png)))
         return io->failure;
-    if (unfiltered)
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    png_write_image(png, rows);
+    if (palette) {
+        png_set_IHDR(png, info, width, height, palette->depth, PNG_COLOR_TYPE_PALETTE,
+                     PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_set_PLTE(png, info, palette->colours.data(),
+                     static_cast<int>(palette->colours.size()));
+        if (!palette->alphas.empty())
+            png_set_tRNS(png, info, palette->alphas.data(),
+                         static_cast<int>(palette->alphas.size()), nullptr);
+        png_write_info(png, info);
+        png_write_image(png, const_cast<png_bytepp>(palette->rows.data()));
+    } else {
+        if (unfiltered)
+            png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        png_set_bgr(png);
+        png_write_image(png, rows);
+    }
     png_write_end(png, nullptr);
     return Ok;
 }
@@ -221,7 +324,8 @@ Status DecodePng(IStream* stream, std::unique_ptr<Bitmap>& out) {
     return Ok;
 }
 
-// Always 8-bit RGBA, so an ARGB bitmap keeps its alpha exactly.
+// 8-bit RGBA, or an exact palette with the alpha of each colour: either way an ARGB bitmap
+// keeps every pixel, alpha included, exactly.
 Status EncodePng(const Bitmap& bitmap, IStream* stream, const EncoderParameters*) {
     const UINT width = bitmap.Width(), height = bitmap.Height();
     std::vector<png_bytep> rows(height);
@@ -255,10 +359,12 @@ Status EncodePng(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
     // is allocated and cleared for each one; a table fitted to the picture finds the same matches
     // in it for a fraction of the cost. So does the small table in a picture of runs of any size,
     // whose matches are the runs themselves. The pixels written are the same either way.
-    const bool runs = MostlyRuns(rows, width);
-    if (runs || (uint64_t{width} * 4 + 1) * height <= kSmallPictureBytes)
+    const std::optional<PalettePicture> palette = ExactPalette(rows, width);
+    const bool runs = !palette && MostlyRuns(rows, width);
+    if (palette || runs || (uint64_t{width} * 4 + 1) * height <= kSmallPictureBytes)
         png_set_compression_mem_level(guard.png, kSmallPictureMemLevel);
-    return WriteImage(guard.png, guard.info, &io, width, height, rows.data(), runs);
+    return WriteImage(guard.png, guard.info, &io, width, height, rows.data(), runs,
+                      palette ? &*palette : nullptr);
 }
 
 }  // namespace
