@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -373,6 +374,86 @@ TEST_F(PngTest, SavedBitmapsLoadBackWithTheirPixelsAndAlpha) {
         EXPECT_EQ(Pixels(loaded), Pixels(source)) << format;
         GdipDisposeImage(source);
         GdipDisposeImage(loaded);
+    }
+}
+
+// The encoder picks the file's layout from the pixels: an exact palette at the fewest bits for
+// pictures of up to 256 colours (alpha in tRNS), 8-bit RGBA otherwise, unfiltered when most
+// pixels repeat their left neighbour. Whatever it picks, libpng's own reader, pngcheck and the
+// decoder all see the source's pixels exactly.
+TEST_F(PngTest, EveryLayoutTheEncoderPicksKeepsThePixelsExactly) {
+    using codec_test::Picture;
+    // Colour i of n: distinct in colour and alpha both, so that merging any two would show.
+    const auto colour = [](UINT i) {
+        return static_cast<ARGB>(0x80u + (i * 37u) % 128u) << 24 | (i * 0x010307u & 0xFFFFFFu);
+    };
+    // Runs of n colours, each run as long as the picture's width allows.
+    const auto runs = [&](UINT width, UINT height, UINT n) {
+        Picture picture{width, height, {}};
+        for (UINT i = 0; i < width * height; ++i)
+            picture.pixels.push_back(colour(i * n / (width * height)));
+        return picture;
+    };
+    // Two colours scattered as rendered text's are: transparent black and opaque black.
+    Picture text{37, 9, {}};
+    for (UINT i = 0; i < 37 * 9; ++i)
+        text.pixels.push_back((i * 7919u) % 5u < 2 ? 0xFF000000u : 0u);
+    Picture oneOpaque{5, 3, std::vector<ARGB>(15, 0xFF336699u)};
+    Picture onlyAlphaDiffers{16, 2, {}};
+    for (UINT i = 0; i < 32; ++i)
+        onlyAlphaDiffers.pixels.push_back(static_cast<ARGB>(i % 16 * 17) << 24 | 0x123456u);
+
+    struct Case {
+        const char* name;
+        Picture picture;
+        int depth;
+        int colourType;     // 3 palette, 6 RGBA
+        bool unfiltered;    // every row filtered with None
+    };
+    const Case cases[] = {
+        {"text in two colours", text, 1, 3, true},
+        {"one opaque colour", oneOpaque, 1, 3, true},
+        {"three colours", runs(30, 4, 3), 2, 3, true},
+        {"sixteen colours differing only in alpha", onlyAlphaDiffers, 4, 3, true},
+        {"seventeen colours", runs(34, 3, 17), 8, 3, true},
+        {"256 colours", runs(256, 4, 256), 8, 3, true},
+        {"257 colours in runs", runs(257, 8, 257), 8, 6, true},
+        {"a gradient of thousands", codec_test::Gradient(64, 48, true), 8, 6, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GpBitmap* source = codec_test::MakeBitmap(c.picture);
+        const Bytes bytes = codec_test::Save(source, kPngEncoder, nullptr);
+        GdipDisposeImage(source);
+        ASSERT_GT(bytes.size(), 33u);
+        EXPECT_EQ(bytes[24], c.depth);
+        EXPECT_EQ(bytes[25], c.colourType);
+
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()));
+        image.format = PNG_FORMAT_BGRA;
+        Picture independent{image.width, image.height,
+                            std::vector<ARGB>(size_t{image.width} * image.height)};
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, independent.pixels.data(), 0, nullptr));
+        EXPECT_EQ(independent, c.picture) << codec_test::Difference(independent, c.picture);
+        const Picture decoded = codec_test::Decoded(bytes);
+        EXPECT_EQ(decoded, c.picture) << codec_test::Difference(decoded, c.picture);
+
+        const codec_test::TempFile file(bytes, ".png");
+        std::string report;
+        ASSERT_EQ(codec_test::RunCommand("pngcheck -vv '" + file.path().string() + "' 2>&1",
+                                         &report),
+                  0)
+            << report;
+        // pngcheck lists each row's filter after this line, then "(n out of n)".
+        const size_t list = report.find("row filters");
+        ASSERT_NE(list, std::string::npos) << report;
+        std::istringstream filters(report.substr(report.find('\n', list)));
+        bool allNone = true;
+        for (std::string word; filters >> word && word.front() != '(';)
+            allNone = allNone && word == "0";
+        EXPECT_EQ(allNone, c.unfiltered) << report;
     }
 }
 
