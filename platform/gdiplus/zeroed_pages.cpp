@@ -48,12 +48,26 @@ bool ClearTouchedPages(uint8_t* pages, size_t size) {
     }
     if (mincore(pages, size, resident.data()) != 0)
         return false;
+    // Most of a large block is never touched, so the residency bytes are read a word at a time.
+    constexpr uint64_t kResidentBits = 0x0101010101010101u;
+    const auto residentIn = [&](size_t first) {
+        uint64_t word = 0;
+        std::memcpy(&word, resident.data() + first, sizeof word);
+        return word & kResidentBits;
+    };
+    const size_t whole = count - count % 8;
     size_t touched = 0;
-    for (unsigned char r : resident)
-        touched += r & 1;
+    for (size_t i = 0; i < whole; i += 8)
+        touched += static_cast<size_t>((residentIn(i) * kResidentBits) >> 56);  // bytes' sum
+    for (size_t i = whole; i < count; ++i)
+        touched += resident[i] & 1;
     if (touched * page > kKeptTouchedBytes)
         return false;
     for (size_t first = 0; first < count;) {
+        if (first % 8 == 0 && first < whole && residentIn(first) == 0) {
+            first += 8;
+            continue;
+        }
         if (!(resident[first] & 1)) {
             ++first;
             continue;
