@@ -26,6 +26,13 @@ std::vector<uint8_t> TextToWide(std::string_view text) {
 std::string WideToText(const WCHAR* text) {
     if (!text)
         return {};
+    // ASCII is the same bytes in the system code page, and it is what codec names, extensions and
+    // GUIDs are made of: such a text is copied as it stands rather than measured and converted.
+    size_t length = 0;
+    while (text[length] != 0 && text[length] < 0x80)
+        ++length;
+    if (text[length] == 0)
+        return std::string(text, text + length);
     const int bytes = WideCharToMultiByte(CP_OEMCP, 0, text, -1, nullptr, 0, nullptr, nullptr);
     if (bytes <= 0)
         return {};

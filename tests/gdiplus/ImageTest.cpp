@@ -448,6 +448,10 @@ TEST(ImageTextTest, TextAndGuidHelpers) {
     EXPECT_EQ(TextToWide("a\xD7\xD6"), (std::vector<uint8_t>{'a', 0, 0x57, 0x5B, 0, 0}));
     EXPECT_EQ(WideToText(u"a\u5B57"), "a\xD7\xD6");
     EXPECT_EQ(WideToText(nullptr), "");
+    // All ASCII, with the highest ASCII unit, and ASCII ending in a character beyond it.
+    EXPECT_EQ(WideToText(u"Built-in PNG Codec\u007F"), "Built-in PNG Codec\x7F");
+    EXPECT_EQ(WideToText(u""), "");
+    EXPECT_EQ(WideToText(u"*.PNG\u00B7"), "*.PNG\xA1\xA4");
 
     EXPECT_EQ(GuidToText(GuidBytes{}), kNilGuid);
     const GuidBytes png = TextToGuid("{b96b3caf-0728-11d3-9d7b-0000f81ef32e}");
