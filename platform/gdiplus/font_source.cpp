@@ -1,10 +1,12 @@
 #include "platform/gdiplus/font_source_p.h"
 
+#include <fcntl.h>
 #include <fontconfig/fontconfig.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -12,6 +14,7 @@
 #include <mutex>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 
@@ -326,16 +329,67 @@ struct CacheFile {
     std::vector<std::string> stampLines;
 };
 
+// The cache holds a few kilobytes of answers; a file far larger is none that this program wrote.
+constexpr size_t kMaxCacheBytes = size_t{4} << 20;
+
+// The whole of a regular file of at most kMaxCacheBytes; nothing otherwise. Read with plain
+// system calls, because the stream library's locale set-up costs a cold start more than reading
+// the file does.
+std::optional<std::string> ReadSmallFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::string> content;
+    struct stat info {};
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<uint64_t>(info.st_size) <= kMaxCacheBytes) {
+        // One byte more than the limit is asked for, so that a file grown past it is told.
+        std::string bytes(static_cast<size_t>(info.st_size) + 1, '\0');
+        size_t got = 0;
+        for (;;) {
+            if (got == bytes.size()) {
+                if (bytes.size() > kMaxCacheBytes)
+                    break;
+                bytes.resize(std::min(bytes.size() * 2, kMaxCacheBytes + 1));
+            }
+            const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                break;
+            if (n == 0) {
+                bytes.resize(got);
+                content = std::move(bytes);
+                break;
+            }
+            got += static_cast<size_t>(n);
+        }
+    }
+    close(fd);
+    return content;
+}
+
 // Reads the cache; empty when it is missing, damaged or stale.
 CacheFile ReadCacheFile(const std::string& path) {
     CacheFile cache;
-    std::ifstream in(path);
-    std::string line;
-    if (!in || !std::getline(in, line) || line != kCacheMagic)
+    const std::optional<std::string> content = ReadSmallFile(path);
+    if (!content)
         return {};
-    std::string currentName;
+    // Lines end at '\n'; the last one may lack it.
+    std::string_view rest = *content;
+    std::string line;
+    const auto nextLine = [&] {
+        if (rest.empty())
+            return false;
+        const size_t end = rest.find('\n');
+        line.assign(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        return true;
+    };
+    if (!nextLine() || line != kCacheMagic)
+        return {};
     std::optional<ResolvedFamily>* current = nullptr;
-    while (std::getline(in, line)) {
+    while (nextLine()) {
         const std::vector<std::string> f = SplitTabs(line);
         if (f[0] == "env" && f.size() == 3) {
             if (VariableValue(f[1].c_str()) != f[2])

@@ -163,6 +163,30 @@ TEST_F(FontTest, NameCacheAnswersLikeFontconfigUntilStale) {
     EXPECT_TRUE(cg::ResolveFamily("宋体"));
     EXPECT_EQ(cg::LastResolvedBy(), ResolvedBy::CacheFile);
 
+    // A file whose last line lacks its end still answers. One grown past any size this program
+    // writes is not read, even when every line of it would parse, and is rewritten whole.
+    {
+        std::ifstream in(cacheFile_);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    ASSERT_EQ(text.back(), '\n');
+    std::ofstream(cacheFile_, std::ios::trunc) << text.substr(0, text.size() - 1);
+    cg::ForgetResolvedFamilies();
+    EXPECT_TRUE(cg::ResolveFamily("宋体"));
+    EXPECT_EQ(cg::LastResolvedBy(), ResolvedBy::CacheFile);
+    {
+        std::ofstream out(cacheFile_, std::ios::trunc);
+        out << text;
+        for (int i = 0; out.tellp() <= (std::streamoff{5} << 20); ++i)
+            out << "name\tAbsent " << i << "\t\n";
+    }
+    cg::ForgetResolvedFamilies();
+    EXPECT_TRUE(cg::ResolveFamily("宋体"));
+    EXPECT_EQ(cg::LastResolvedBy(), ResolvedBy::Fontconfig);
+    EXPECT_LT(fs::file_size(cacheFile_), text.size() + 1024);
+
     // Another configuration environment is another answer.
     const char* old = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = old ? old : "";
