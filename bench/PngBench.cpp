@@ -92,8 +92,13 @@ void Consume(png_structp png, png_bytep data, size_t length) {
 }
 
 void FlatEncode(benchmark::State& state) {
-    for (auto _ : state)
-        benchmark::DoNotOptimize(EncodeWithFlatApi());
+    size_t size = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t> bytes = EncodeWithFlatApi();
+        size = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(FlatEncode)->Unit(benchmark::kMillisecond);
 
@@ -103,6 +108,7 @@ void LibpngEncode(benchmark::State& state) {
     for (INT y = 0; y < kHeight; ++y)
         rows[y] = reinterpret_cast<png_bytep>(const_cast<uint32_t*>(pixels.data()) +
                                               static_cast<size_t>(y) * kWidth);
+    size_t size = 0;
     for (auto _ : state) {
         std::vector<uint8_t> out;
         png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -115,8 +121,10 @@ void LibpngEncode(benchmark::State& state) {
         png_write_image(png, rows.data());
         png_write_end(png, nullptr);
         png_destroy_write_struct(&png, &info);
+        size = out.size();
         benchmark::DoNotOptimize(out);
     }
+    state.counters["bytes"] = static_cast<double>(size);
 }
 BENCHMARK(LibpngEncode)->Unit(benchmark::kMillisecond);
 
@@ -151,6 +159,9 @@ void LibpngDecode(benchmark::State& state) {
         png_infop info = png_create_info_struct(png);
         png_set_read_fn(png, &cursor, Consume);
         png_read_info(png, info);
+        // Whatever layout the encoder chose, the rows come out as the decoder's do: BGRA.
+        png_set_expand(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
         png_set_bgr(png);
         png_read_update_info(png, info);
         png_read_image(png, rows.data());
