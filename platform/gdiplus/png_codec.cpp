@@ -154,19 +154,8 @@ Status ReadRows(png_structp png, PngIo* io, png_bytepp rows) {
     return Ok;
 }
 
-// A picture of at most 256 colours as a palette of exactly those colours, alpha included, and
-// rows of packed indexes: a quarter of the bytes to deflate at most, a thirty-second for the two
-// colours of rendered text, and a file to match.
-struct PalettePicture {
-    std::vector<png_color> colours;
-    std::vector<png_byte> alphas;  // up to the last colour that is not opaque
-    int depth = 8;
-    std::vector<png_byte> packed;
-    std::vector<png_bytep> rows;
-};
-
-// Colours of the picture seen so far and their indexes, in an open-addressed table of twice the
-// palette's room, so that a look-up never meets a full table.
+// Colours of a picture and their indexes, in an open-addressed table of twice the palette's
+// room, so that a look-up never meets a full table.
 class ColourIndexes {
 public:
     // The index of colour, given the next one if it is new; nothing once 256 are taken.
@@ -177,16 +166,31 @@ public:
                 return indexes_[slot];
             slot = (slot + 1) & (kSlots - 1);
         }
-        if (colours.size() == kMaxColours)
+        if (colours_.size() == kMaxColours)
             return std::nullopt;
         used_[slot] = true;
         keys_[slot] = colour;
-        indexes_[slot] = static_cast<uint8_t>(colours.size());
-        colours.push_back(colour);
+        indexes_[slot] = static_cast<uint8_t>(colours_.size());
+        colours_.push_back(colour);
         return indexes_[slot];
     }
 
-    std::vector<uint32_t> colours;
+    // The indexes of a row of width ARGB words, every colour of which has been found before.
+    void IndexRow(const png_byte* row, UINT width, uint8_t* out) {
+        uint32_t last = 0;
+        uint8_t lastIndex = 0;
+        for (UINT x = 0; x < width; ++x) {
+            uint32_t colour = 0;
+            std::memcpy(&colour, row + static_cast<size_t>(x) * 4, 4);
+            if (x == 0 || colour != last) {
+                lastIndex = Find(colour).value_or(0);
+                last = colour;
+            }
+            out[x] = lastIndex;
+        }
+    }
+
+    const std::vector<uint32_t>& Colours() const { return colours_; }
 
 private:
     static constexpr size_t kMaxColours = 256;
@@ -195,50 +199,54 @@ private:
     std::array<bool, kSlots> used_{};
     std::array<uint32_t, kSlots> keys_{};
     std::array<uint8_t, kSlots> indexes_{};
+    std::vector<uint32_t> colours_;
 };
 
-std::optional<PalettePicture> ExactPalette(const std::vector<png_bytep>& rows, UINT width) {
-    const size_t height = rows.size();
-    std::vector<uint8_t> indexes(static_cast<size_t>(width) * height);
-    ColourIndexes table;
-    uint32_t last = 0;
-    std::optional<uint8_t> lastIndex;
-    for (size_t y = 0; y < height; ++y) {
-        uint8_t* out = indexes.data() + y * width;
+// A picture of at most 256 colours is written with a palette of exactly those colours, alpha
+// included, and rows of packed indexes: a quarter of the bytes to deflate at most, a
+// thirty-second for the two colours of rendered text, and a file to match. Its rows are
+// converted one at a time as they are written.
+struct Palette {
+    ColourIndexes indexes;
+    std::vector<png_color> colours;
+    std::vector<png_byte> alphas;  // up to the last colour that is not opaque
+    int depth = 8;
+    // One row's indexes, a byte each, and packed.
+    std::vector<uint8_t> rowIndexes;
+    std::vector<png_byte> packedRow;
+};
+
+// The picture's palette; nothing when it has more than 256 colours.
+std::optional<Palette> ExactPalette(const std::vector<png_bytep>& rows, UINT width) {
+    Palette palette;
+    for (const png_bytep row : rows) {
+        uint32_t last = 0;
         for (UINT x = 0; x < width; ++x) {
             uint32_t colour = 0;
-            std::memcpy(&colour, rows[y] + static_cast<size_t>(x) * 4, 4);
-            if (!lastIndex || colour != last) {
-                lastIndex = table.Find(colour);
-                if (!lastIndex)
-                    return std::nullopt;
-                last = colour;
-            }
-            out[x] = *lastIndex;
+            std::memcpy(&colour, row + static_cast<size_t>(x) * 4, 4);
+            if (x > 0 && colour == last)
+                continue;
+            if (!palette.indexes.Find(colour))
+                return std::nullopt;
+            last = colour;
         }
     }
-
-    PalettePicture picture;
-    const size_t count = table.colours.size();
-    picture.depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
+    const std::vector<uint32_t>& found = palette.indexes.Colours();
+    const size_t count = found.size();
+    palette.depth = count <= 2 ? 1 : count <= 4 ? 2 : count <= 16 ? 4 : 8;
     size_t opaqueFrom = 0;
     for (size_t i = 0; i < count; ++i) {
-        const uint32_t c = table.colours[i];
-        picture.colours.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
+        const uint32_t c = found[i];
+        palette.colours.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8),
                                    static_cast<png_byte>(c)});
-        picture.alphas.push_back(static_cast<png_byte>(c >> 24));
+        palette.alphas.push_back(static_cast<png_byte>(c >> 24));
         if ((c >> 24) != 0xFF)
             opaqueFrom = i + 1;
     }
-    picture.alphas.resize(opaqueFrom);
-    const size_t rowBytes = (static_cast<size_t>(width) * picture.depth + 7) / 8;
-    picture.packed.assign(rowBytes * height, 0);
-    picture.rows.resize(height);
-    for (size_t y = 0; y < height; ++y) {
-        picture.rows[y] = picture.packed.data() + y * rowBytes;
-        PackIndexes(indexes.data() + y * width, width, picture.depth, picture.rows[y], 0);
-    }
-    return picture;
+    palette.alphas.resize(opaqueFrom);
+    palette.rowIndexes.resize(width);
+    palette.packedRow.resize((static_cast<size_t>(width) * palette.depth + 7) / 8);
+    return palette;
 }
 
 // Rendered text on a clear ground and flat drawings are runs of one colour, which deflate
@@ -261,9 +269,9 @@ bool MostlyRuns(const std::vector<png_bytep>& rows, UINT width) {
     return repeats * kRunsDenominator >= uint64_t{width} * rows.size() * kRunsNumerator;
 }
 
-// Writes 8-bit RGBA rows, or the palette's rows when there is one.
+// Writes 8-bit RGBA rows, or the palette's indexes of them when there is one.
 Status WriteImage(png_structp png, png_infop info, PngIo* io, UINT width, UINT height,
-                  png_bytepp rows, bool unfiltered, const PalettePicture* palette) {
+                  png_bytepp rows, bool unfiltered, Palette* palette) {
     if (setjmp(png_jmpbuf(png)))
         return io->failure;
     if (palette) {
@@ -275,7 +283,13 @@ Status WriteImage(png_structp png, png_infop info, PngIo* io, UINT width, UINT h
             png_set_tRNS(png, info, palette->alphas.data(),
                          static_cast<int>(palette->alphas.size()), nullptr);
         png_write_info(png, info);
-        png_write_image(png, const_cast<png_bytepp>(palette->rows.data()));
+        for (UINT y = 0; y < height; ++y) {
+            palette->indexes.IndexRow(rows[y], width, palette->rowIndexes.data());
+            std::fill(palette->packedRow.begin(), palette->packedRow.end(), png_byte{0});
+            PackIndexes(palette->rowIndexes.data(), width, palette->depth,
+                        palette->packedRow.data(), 0);
+            png_write_row(png, palette->packedRow.data());
+        }
     } else {
         if (unfiltered)
             png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -359,7 +373,7 @@ Status EncodePng(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
     // is allocated and cleared for each one; a table fitted to the picture finds the same matches
     // in it for a fraction of the cost. So does the small table in a picture of runs of any size,
     // whose matches are the runs themselves. The pixels written are the same either way.
-    const std::optional<PalettePicture> palette = ExactPalette(rows, width);
+    std::optional<Palette> palette = ExactPalette(rows, width);
     const bool runs = !palette && MostlyRuns(rows, width);
     if (palette || runs || (uint64_t{width} * 4 + 1) * height <= kSmallPictureBytes)
         png_set_compression_mem_level(guard.png, kSmallPictureMemLevel);
