@@ -2,20 +2,24 @@
 // GDI+ call per pixel: the trimming and the composer look at every pixel, some more than once.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "gdiplus/Image.h"
 
 namespace charart {
 
-// The bitmap stays locked for reading while this lives: a 32-bit ARGB bitmap is read in its own
-// rows, without a copy, and nothing else may change or lock it in the meantime.
+// Rows that start on word boundaries, as those of every bitmap the layer allocates do, are read
+// in place, and the bitmap stays locked for reading while this lives: nothing else may change or
+// lock it in the meantime. Other rows (a bitmap over a caller's buffer may have them) are copied
+// out, and the lock is released at once.
 class ArgbPixels {
 public:
     // Every pixel of image; nothing when it holds no bitmap or the bitmap cannot be locked
-    // (g_lastStatus then says why).
+    // (g_lastStatus then says why). Throws std::bad_alloc when a needed copy cannot be had.
     static std::optional<ArgbPixels> Read(Image& image);
 
     ArgbPixels(ArgbPixels&& other) noexcept;
@@ -26,18 +30,17 @@ public:
     int32_t Height() const { return height_; }
     uint32_t At(int32_t x, int32_t y) const { return Row(y)[static_cast<size_t>(x)]; }
     std::span<const uint32_t> Row(int32_t y) const {
-        // The lock's rows are whole 32-bit words, each starting on a word boundary.
-        const auto* row = static_cast<const uint8_t*>(data_.Scan0) +
-                          static_cast<ptrdiff_t>(y) * data_.Stride;
-        return {reinterpret_cast<const uint32_t*>(row), static_cast<size_t>(width_)};
+        return {first_ + static_cast<ptrdiff_t>(y) * stride_, static_cast<size_t>(width_)};
     }
 
 private:
-    ArgbPixels(Image& image, const BitmapData& data, int32_t width, int32_t height)
-        : image_(&image), data_(data), width_(width), height_(height) {}
+    ArgbPixels() = default;
 
-    Image* image_ = nullptr;  // null once moved from: nothing left to unlock
+    Image* locked_ = nullptr;  // the image to unlock; null once moved from or copied out
     BitmapData data_{};
+    std::vector<uint32_t> copy_;
+    const uint32_t* first_ = nullptr;
+    ptrdiff_t stride_ = 0;  // in words
     int32_t width_ = 0;
     int32_t height_ = 0;
 };

@@ -372,7 +372,8 @@ Status EncodePng(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
     // the window that libpng already fits to the data) outweighs a small picture many times and
     // is allocated and cleared for each one; a table fitted to the picture finds the same matches
     // in it for a fraction of the cost. So does the small table in a picture of runs of any size,
-    // whose matches are the runs themselves. The pixels written are the same either way.
+    // whose matches are the runs themselves, and in a palette picture, whose rows are a quarter
+    // of the bytes at most. The pixels written are the same either way.
     std::optional<Palette> palette = ExactPalette(rows, width);
     const bool runs = !palette && MostlyRuns(rows, width);
     if (palette || runs || (uint64_t{width} * 4 + 1) * height <= kSmallPictureBytes)

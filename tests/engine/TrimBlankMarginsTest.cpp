@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "engine/TrimBlankMargins.h"
@@ -93,6 +94,51 @@ TEST_F(TrimBlankMarginsTest, CutsBlankLinesWithinTheScanLimits) {
             EXPECT_EQ(GdipGetImageWidth(reinterpret_cast<GpImage*>(uintptr_t{before}), &width),
                       InvalidParameter);
         }
+    }
+}
+
+// Pixels are read in place where the bitmap's rows allow it and copied out where they do not:
+// rows of another pixel format, and rows in a caller's buffer that start off a word boundary,
+// are trimmed as the same picture in a bitmap of its own is.
+TEST_F(TrimBlankMarginsTest, BitmapsOfOtherLayoutsAreTrimmedAlike) {
+    constexpr int32_t kWidth = 20, kHeight = 12;
+    const std::vector<Pixel> ink = Block({3, 12}, 2, 5);
+    const Rect kept{3, 2, 10, 4};
+    std::vector<uint8_t> callerBuffer(kWidth * 4 * kHeight + 1, 0);
+    for (const Pixel& p : ink)
+        std::memcpy(&callerBuffer[1 + (p.y * kWidth + p.x) * 4], &p.argb, 4);
+
+    struct Layout {
+        const char* name;
+        PixelFormat format;
+        BYTE* scan0;
+    };
+    const Layout layouts[] = {
+        {"premultiplied ARGB", PixelFormat32bppPARGB, nullptr},
+        {"caller's rows at an odd address", PixelFormat32bppARGB, callerBuffer.data() + 1},
+    };
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.name);
+        GpBitmap* bitmap = nullptr;
+        ASSERT_EQ(GdipCreateBitmapFromScan0(kWidth, kHeight, l.scan0 ? kWidth * 4 : 0, l.format,
+                                            l.scan0, &bitmap),
+                  Ok);
+        Image image;
+        image.SetHandle(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(bitmap)));
+        if (!l.scan0) {
+            for (const Pixel& p : ink)
+                ASSERT_TRUE(image.SetPixel(p.x, p.y, p.argb));
+        }
+
+        EXPECT_EQ(TrimBlankMargins(image), Outcome::Done);
+
+        ASSERT_EQ(image.GetWidth(), kept.Width);
+        ASSERT_EQ(image.GetHeight(), kept.Height);
+        for (int32_t y = 0; y < kept.Height; ++y)
+            for (int32_t x = 0; x < kept.Width; ++x) {
+                const bool inked = (x == 0 || x == kept.Width - 1);
+                ASSERT_EQ(image.GetPixel(x, y), inked ? kInk : 0u) << x << "," << y;
+            }
     }
 }
 
