@@ -102,7 +102,12 @@ Outcome TextRenderer::OpenFont() {
         return fontOutcome_;
     fontTried_ = true;
     if (family_.GetHandle() == 0) {
-        if (!family_.CreateFromName(Utf8ToGbk(line_.fontFamily)))
+        // As in Draw, the default family is named by its UTF-16 form, which is what its GBK name
+        // converts to, so that fitting to a width does not load the code page's converter.
+        const bool made = line_.fontFamily == kDefaultFamily
+                              ? family_.CreateFromNameW(Utf16ToBuffer(kDefaultFontFamilyUnits))
+                              : family_.CreateFromName(Utf8ToGbk(line_.fontFamily));
+        if (!made)
             return fontOutcome_ = OutcomeOf(g_lastStatus);
         familyOwned_ = true;
     }

@@ -374,16 +374,24 @@ TEST_F(CliProcessTest, FamiliesFollowInstalledFonts) {
 
 // The libraries a run loads, as the dynamic loader reports them: drawing art or a PNG needs no
 // X11 client library and none of the codecs it does not use, and the tool loads each of those
-// neither at start nor later.
+// neither at start nor later. A run in the default family, fitted to a width or not, names the
+// family without converting it to GBK and back, so it loads no code-page converter either.
 TEST_F(CliProcessTest, LoadsNoCodecOrX11LibraryItDoesNotUse) {
     const std::vector<std::string> unwanted = {"libX11",  "libxcb",  "libXext", "libXrender",
                                                "libjpeg", "libtiff", "libgif"};
-    const std::vector<Run> runs = {
-        Run{{"青柚工坊"}},
-        Run{{"-o", (dir_ / "art.png").string(), "青柚工坊"}},
-        Run{{"--gbk", "--size", "20", "Hi"}},
+    struct Case {
+        Run run;
+        bool convertsCodePage;
     };
-    for (Run run : runs) {
+    const std::vector<Case> cases = {
+        {Run{{"青柚工坊"}}, false},
+        {Run{{"-o", (dir_ / "art.png").string(), "青柚工坊"}}, false},
+        {Run{{"-w", "20", "青柚工坊字符画转换"}}, false},
+        {Run{{"--font", "宋体", "-w", "30", "青柚工坊字符画转换"}}, false},
+        {Run{{"--gbk", "--size", "20", "Hi"}}, true},
+    };
+    for (Case c : cases) {
+        Run& run = c.run;
         run.environment = {{"LD_DEBUG", "files"}};
         const Outcome outcome = RunCli(run);
         ASSERT_EQ(outcome.status, 0) << run.args.front();
@@ -392,6 +400,8 @@ TEST_F(CliProcessTest, LoadsNoCodecOrX11LibraryItDoesNotUse) {
         for (const std::string& library : unwanted)
             EXPECT_EQ(outcome.err.find("file=" + library), std::string::npos)
                 << library << " loaded by charart-cli " << run.args.front();
+        EXPECT_EQ(outcome.err.find("gconv/GB18030") != std::string::npos, c.convertsCodePage)
+            << "charart-cli " << run.args.front() << " " << run.args.back();
     }
 }
 
