@@ -1033,8 +1033,9 @@ void ImageSampler::FilterAcross(int j, int16_t* out) const {
 #if defined(__SSE2__)
         // One run that halves reads every pixel the row reaches, and learns their alphas on the
         // way: a row not all opaque is read again as straight words.
+        // (A run of single taps, as samples on pixel centres give, takes one pixel a column.)
         const size_t width = static_cast<size_t>(columns.end - columns.first);
-        if (width != 0 && columns.halving[0] == width) {
+        if (width != 0 && columns.count == 2 && columns.halving[0] == width) {
             const bool opaque = HalveAcross<Words::Pargb>(
                 row + 4 * static_cast<ptrdiff_t>(columns.index[0]), width, out);
             upright_->opaqueRows[static_cast<size_t>(j)] = opaque ? kOpaque : kTranslucent;

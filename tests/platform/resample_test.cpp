@@ -242,6 +242,48 @@ TEST(ImageSamplerTest, HalfSizeIsTheRoundedMeanOfEachTwoByTwo) {
     }
 }
 
+// At half size with every sample on a pixel's centre, each device pixel is that one source pixel
+// (a run of single taps, two pixels apart, not a pair to be halved), asked for as a whole row
+// inside the source or one pixel at a time, the last one ending the row. The rows are opaque, as
+// a row learnt otherwise is read again.
+TEST(ImageSamplerTest, HalfSizeOnPixelCentresTakesOnePixelEach) {
+    const SampleWindow::Words kinds[] = {SampleWindow::Words::Argb, SampleWindow::Words::Pargb,
+                                         SampleWindow::Words::Rgb};
+    for (SampleWindow::Words words : kinds) {
+        std::vector<uint32_t> pixels = Pixels(words);
+        for (uint32_t& p : pixels)
+            p |= 0xFF000000u;
+        // Only what the samples reach: the last sample's pixel ends the rows.
+        const int width = kWidth - 1;
+        const SampleWindow window{reinterpret_cast<const uint8_t*>(pixels.data()), kWidth * 4,
+                                  width, kHeight, words};
+        const Affine centres{2, 0, 0, 2, 0.5, 0.5};
+        const int columns = width / 2;
+        for (InterpolationMode mode : {InterpolationModeBilinear, InterpolationModeBicubic}) {
+            ImageSampler whole(window, centres, mode, {WrapModeClamp, 0});
+            ImageSampler single(window, centres, mode, {WrapModeClamp, 0});
+            ASSERT_EQ(whole.Prepare(), Ok);
+            ASSERT_EQ(single.Prepare(), Ok);
+            std::vector<uint32_t> row(static_cast<size_t>(columns));
+            for (int y = 0; y < kHeight / 2; ++y) {
+                whole.Colors(0, y, columns, row.data());
+                for (int x = 0; x < columns; ++x) {
+                    uint32_t one = 0;
+                    single.Colors(x, y, 1, &one);
+                    uint32_t want = pixels[static_cast<size_t>((2 * y + 1) * kWidth + 2 * x + 1)];
+                    want = words == SampleWindow::Words::Argb  ? Premultiply(want)
+                           : words == SampleWindow::Words::Rgb ? want | 0xFF000000u
+                                                               : want;
+                    ASSERT_LE(LargestDifference(Premultiply(row[x]), want), 1)
+                        << "words " << static_cast<int>(words) << ", mode " << mode << ", pixel "
+                        << x << "," << y << std::hex << ": " << row[x];
+                    ASSERT_EQ(one, row[x]) << x << "," << y;
+                }
+            }
+        }
+    }
+}
+
 // The pixels a sampler says are opaque are: the colours it then gives there have alpha 255, from
 // sources with a translucent pixel, at transparent and opaque borders, tiled, mirrored, in every
 // mode. Its colours, asked for in the pieces the blend asks for around the run, are those of a
