@@ -104,20 +104,22 @@ bool ResolvesRight(Bidi c) {
 bool NeedsBidi(std::u16string_view paragraph, bool rightToLeft) {
     if (rightToLeft)
         return true;
-    for (std::size_t i = 0; i < paragraph.size();) {
-        const auto [ch, width, wellFormed] = platform::DecodeUtf16(paragraph.substr(i));
-        // Right-to-left letters and Arabic numbers live in these blocks only: Hebrew to
-        // Arabic Extended, the Hebrew and Arabic presentation forms, and the right-to-left
-        // scripts of the supplementary planes.
-        const bool maybe = (ch >= 0x0590 && ch <= 0x08FF) || (ch >= 0xFB1D && ch <= 0xFDFF) ||
-                           (ch >= 0xFE70 && ch <= 0xFEFF) || (ch >= 0x10800 && ch <= 0x10FFF) ||
-                           (ch >= 0x1E800 && ch <= 0x1EFFF) || (ch >= 0x200F && ch <= 0x202E);
-        if (maybe) {
-            const Bidi c = ClassOf(ch);
-            if (IsStrongRight(c) || c == Bidi::AN)
-                return true;
-        }
-        i += width;
+    // Right-to-left letters and Arabic numbers live in these blocks only: Hebrew to Arabic
+    // Extended, the Hebrew and Arabic presentation forms, and the right-to-left scripts of the
+    // supplementary planes (U+10800 to U+10FFF and U+1E800 to U+1EFFF, whose high surrogates are
+    // D802, D803, D83A and D83B). Units elsewhere, low surrogates among them, are passed over
+    // without decoding.
+    const auto mayStart = [](char16_t u) {
+        return (u >= 0x0590 && u <= 0x08FF) || (u >= 0x200F && u <= 0x202E) ||
+               (u >= 0xD802 && u <= 0xD803) || (u >= 0xD83A && u <= 0xD83B) ||
+               (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+    };
+    for (std::size_t i = 0; i < paragraph.size(); ++i) {
+        if (paragraph[i] < 0x0590 || !mayStart(paragraph[i]))
+            continue;
+        const Bidi c = ClassOf(platform::DecodeUtf16(paragraph.substr(i)).value);
+        if (IsStrongRight(c) || c == Bidi::AN)
+            return true;
     }
     return false;
 }

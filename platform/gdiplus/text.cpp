@@ -67,18 +67,16 @@ Status CheckEmSize(const Graphics& graphics, const Font& font) {
     return Ok;
 }
 
-// Lays text out for the graphics, with its glyphs when they are to be drawn; the font's face is
+// Lays text out for the graphics with the parts the call needs (LayoutParts); the font's face is
 // used under FaceLock for the call.
 Status LayOut(const Graphics& graphics, std::u16string_view text, const Font& font,
-              const TextOptions& options, const RectF& rect, TextLayout& layout,
-              bool placeGlyphs = false) {
+              const TextOptions& options, const RectF& rect, unsigned parts, TextLayout& layout) {
     if (!IsFinite(rect))
         return InvalidParameter;
     if (const Status status = CheckEmSize(graphics, font); status != Ok)
         return status;
     auto lock = FaceLock();
-    if (!LayOutText(text, font, options, rect, graphics.DpiX(), graphics.TextHint(), layout,
-                    placeGlyphs))
+    if (!LayOutText(text, font, options, rect, graphics.DpiX(), graphics.TextHint(), layout, parts))
         return FontFamilyNotFound;
     return Ok;
 }
@@ -201,7 +199,8 @@ GpStatus GdipDrawString(GpGraphics* graphics, const WCHAR* string, INT length, c
             if (const Status status = OptionsOf(stringFormat, options); status != Ok)
                 return status;
             TextLayout layout;
-            if (const Status status = LayOut(g, text, *found, options, *layoutRect, layout, true);
+            if (const Status status =
+                    LayOut(g, text, *found, options, *layoutRect, kLayoutGlyphs, layout);
                 status != Ok)
                 return status;
             return DrawLayout(g, layout, *paint);
@@ -226,7 +225,7 @@ GpStatus GdipMeasureString(GpGraphics* graphics, const WCHAR* string, INT length
             if (const Status status = OptionsOf(stringFormat, options); status != Ok)
                 return status;
             TextLayout layout;
-            if (const Status status = LayOut(g, text, *found, options, *layoutRect, layout);
+            if (const Status status = LayOut(g, text, *found, options, *layoutRect, 0, layout);
                 status != Ok)
                 return status;
             *boundingBox = MeasuredBox(layout, *layoutRect);
@@ -284,7 +283,8 @@ GpStatus GdipMeasureCharacterRanges(GpGraphics* graphics, const WCHAR* string, I
             if (const Status status = OptionsOf(stringFormat, options); status != Ok)
                 return status;
             TextLayout layout;
-            if (const Status status = LayOut(g, text, *found, options, layoutRect, layout);
+            if (const Status status =
+                    LayOut(g, text, *found, options, layoutRect, kLayoutUnits, layout);
                 status != Ok)
                 return status;
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <list>
+#include <memory>
 #include <tuple>
 
 #include "platform/gdiplus/bidi_p.h"
@@ -71,6 +72,16 @@ namespace {
 // Room for rounding: a line that ends exactly at the edge fits.
 constexpr double kSlack = 1e-3;
 
+// std::round without the call into the maths library: advances are rounded by the thousand.
+inline double RoundHalfAway(double x) {
+    constexpr double kWhole = 4503599627370496.0;  // 2^52: every double beyond is whole
+    if (!(std::fabs(x) < kWhole))
+        return std::round(x);
+    const double whole = static_cast<double>(static_cast<long long>(x));
+    const double part = x - whole;
+    return part >= 0.5 ? whole + 1 : part <= -0.5 ? whole - 1 : whole;
+}
+
 // ---- the text as shown ----
 
 // The text with hot-key prefixes taken out, and where each shown unit came from.
@@ -94,12 +105,15 @@ struct ShownText {
     }
 };
 
-ShownText ShowText(std::u16string_view text, HotkeyPrefix prefix) {
-    ShownText shown;
+// Fills shown with text as shown, using its memory again.
+void ShowText(std::u16string_view text, HotkeyPrefix prefix, ShownText& shown) {
+    shown.origin.clear();
+    shown.underlined.clear();
     if (prefix == HotkeyPrefixNone) {
         shown.units.assign(text);
-        return shown;
+        return;
     }
+    shown.units.clear();
     shown.units.reserve(text.size());
     shown.origin.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -113,7 +127,6 @@ ShownText ShowText(std::u16string_view text, HotkeyPrefix prefix) {
         shown.origin.push_back(static_cast<int>(i));
         shown.underlined.push_back(underline);
     }
-    return shown;
 }
 
 // ---- glyph modes ----
@@ -194,12 +207,80 @@ struct Line {
     std::size_t end = 0;
 };
 
+// What laying text out needs only while it works, kept from layout to layout so that a layout
+// allocates little more than what it returns. FaceLock guards the one shared scratch.
+struct Scratch {
+    ShownText shown;
+    // Paragraphs in use are the first paragraphCount; the rest keep their memory for later.
+    std::vector<Paragraph> paragraphs;
+    std::size_t paragraphCount = 0;
+    std::vector<Line> lines;
+    std::vector<const Cluster*> items;
+    std::vector<const Cluster*> kept;
+    std::vector<TrimItem> trimItems;
+    std::vector<double> advance;
+    std::vector<double> along;
+    bool busy = false;
+};
+
+// The shared scratch, or one of the caller's own while the shared one is in use.
+class ScratchLease {
+public:
+    ScratchLease() {
+        Scratch& shared = Shared();
+        if (shared.busy) {
+            own_ = std::make_unique<Scratch>();
+            used_ = own_.get();
+        } else {
+            shared.busy = true;
+            used_ = &shared;
+        }
+        used_->paragraphCount = 0;
+        used_->lines.clear();
+    }
+    ~ScratchLease() {
+        if (own_)
+            return;
+        // The memory of a very long text is let go rather than kept.
+        constexpr std::size_t kKeptUnits = 1 << 16;
+        if (used_->shown.units.capacity() > kKeptUnits)
+            *used_ = Scratch{};
+        used_->busy = false;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+
+    Scratch& operator*() const { return *used_; }
+
+private:
+    static Scratch& Shared() {
+        static Scratch shared;
+        return shared;
+    }
+    std::unique_ptr<Scratch> own_;
+    Scratch* used_ = nullptr;
+};
+
 class Builder {
 public:
     Builder(std::u16string_view text, const Font& font, const TextOptions& options,
-            const RectF& rect, bool placeGlyphs, TextLayout& layout)
-        : font_(font), options_(options), rect_(rect), placeGlyphs_(placeGlyphs), layout_(layout) {
-        shown_ = ShowText(text, options.hotkeyPrefix);
+            const RectF& rect, unsigned parts, Scratch& scratch, TextLayout& layout)
+        : font_(font),
+          options_(options),
+          rect_(rect),
+          placeGlyphs_((parts & kLayoutGlyphs) != 0),
+          placeUnits_((parts & kLayoutUnits) != 0),
+          layout_(layout),
+          shown_(scratch.shown),
+          paragraphs_(scratch.paragraphs),
+          paragraphCount_(scratch.paragraphCount),
+          lines_(scratch.lines),
+          items_(scratch.items),
+          kept_(scratch.kept),
+          trimItems_(scratch.trimItems),
+          advance_(scratch.advance),
+          along_(scratch.along) {
+        ShowText(text, options.hotkeyPrefix, shown_);
     }
 
     bool Run(double dpi, TextRenderingHint hint);
@@ -227,22 +308,24 @@ private:
     const TextOptions& options_;
     const RectF& rect_;
     const bool placeGlyphs_;
+    const bool placeUnits_;
     TextLayout& layout_;
-    ShownText shown_;
     FT_Face primary_ = nullptr;
     Metrics metrics_{};
     double available_ = 0;
     bool wrap_ = false;
-    std::vector<Paragraph> paragraphs_;
-    std::vector<Line> lines_;
     // Ellipses made for trimmed lines; a list keeps them where the lines point to them.
     std::list<ShapedText> ellipses_;
-    // Scratch of Trim and Place, kept from line to line.
-    std::vector<const Cluster*> items_;
-    std::vector<const Cluster*> kept_;
-    std::vector<TrimItem> trimItems_;
-    std::vector<double> advance_;
-    std::vector<double> along_;
+    // The scratch's parts; Trim and Place keep theirs from line to line.
+    ShownText& shown_;
+    std::vector<Paragraph>& paragraphs_;
+    std::size_t& paragraphCount_;
+    std::vector<Line>& lines_;
+    std::vector<const Cluster*>& items_;
+    std::vector<const Cluster*>& kept_;
+    std::vector<TrimItem>& trimItems_;
+    std::vector<double>& advance_;
+    std::vector<double>& along_;
 };
 
 void Builder::Shape() {
@@ -254,7 +337,9 @@ void Builder::Shape() {
     int at = 0;
     const int size = static_cast<int>(units.size());
     while (at <= size) {
-        Paragraph paragraph;
+        if (paragraphCount_ == paragraphs_.size())
+            paragraphs_.emplace_back();
+        Paragraph& paragraph = paragraphs_[paragraphCount_++];
         paragraph.first = at;
         while (at < size && !IsHardBreak(units[at]))
             ++at;
@@ -264,16 +349,15 @@ void Builder::Shape() {
                              ? at + 2
                              : at + 1;
         paragraph.rightToLeft = shaping.rightToLeft;
-        paragraph.shaped = ShapeParagraph(units, paragraph.first, paragraph.end, primary_,
-                                          font_.Face().face, shaping);
+        ShapeParagraph(units, paragraph.first, paragraph.end, primary_, font_.Face().face, shaping,
+                       paragraph.shaped);
         if (grid)
             for (Cluster& cluster : paragraph.shaped.clusters)
-                cluster.advance = std::round(cluster.advance);
-        paragraphs_.push_back(std::move(paragraph));
+                cluster.advance = RoundHalfAway(cluster.advance);
         // A text that ends with a hard break has an empty line after it.
-        if (paragraphs_.back().next > size)
+        if (paragraph.next > size)
             break;
-        at = paragraphs_.back().next;
+        at = paragraph.next;
     }
 }
 
@@ -331,8 +415,9 @@ Cluster* Builder::Ellipsis() {
     const std::u16string text = FT_Get_Char_Index(primary_, 0x2026) ? u"\u2026" : u"...";
     const ShapingOptions shaping{layout_.emPixels, LoadFlags(layout_.mode), false, layout_.vertical,
                                  false};
-    ShapedText parts = ShapeParagraph(text, 0, static_cast<int>(text.size()), primary_,
-                                      font_.Face().face, shaping);
+    ShapedText parts;
+    ShapeParagraph(text, 0, static_cast<int>(text.size()), primary_, font_.Face().face, shaping,
+                   parts);
     // One cluster of all the parts' glyphs.
     ShapedText ellipsis;
     Cluster whole;
@@ -412,8 +497,10 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
     std::vector<double>& advance = advance_;
     advance.resize(n);
     double x = 0;
+    bool backwards = false;
     for (std::size_t i = 0; i < n; ++i) {
         advance[i] = Advance(*items[i], x);
+        backwards = backwards || advance[i] < 0;
         x += advance[i];
     }
     std::size_t trailing = n;
@@ -459,9 +546,10 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
         // Ink reaches no further than a couple of ems from its pen: only the glyphs near the
         // ends of the line can stick out of it.
         const double reach = 2 * layout_.emPixels;
-        for (std::size_t i = 0; i < std::min(trailing, n); ++i) {
-            if (along[i] > from + reach && along[i] + advance[i] < to - reach)
-                continue;
+        const auto inner = [&](std::size_t i) {
+            return along[i] > from + reach && along[i] + advance[i] < to - reach;
+        };
+        const auto ink = [&](std::size_t i) {
             for (const ClusterGlyph& glyph : items[i]->glyphs) {
                 double left = 0, right = 0;
                 if (!GlyphInkExtent(glyph.face, glyph.id, layout_, &left, &right))
@@ -469,6 +557,20 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
                 inkFrom = std::min(inkFrom, along[i] + glyph.along + left);
                 inkTo = std::max(inkTo, along[i] + glyph.along + right);
             }
+        };
+        const std::size_t count = std::min(trailing, n);
+        if (mixed || backwards) {
+            for (std::size_t i = 0; i < count; ++i)
+                if (!inner(i))
+                    ink(i);
+        } else {
+            // Placed in order and never back, the clusters away from both ends are one stretch:
+            // only the clusters before it and after it are looked at.
+            std::size_t head = 0;
+            for (; head < count && !inner(head); ++head)
+                ink(head);
+            for (std::size_t i = count; i-- > head && !inner(i);)
+                ink(i);
         }
         overhangStart = from - inkFrom;
         width = inkTo - inkFrom;
@@ -514,28 +616,31 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
     for (std::size_t i = 0; i < n; ++i) {
         const Cluster& cluster = *items[i];
         const double left = offset + along[i];
-        for (const ClusterGlyph& glyph : cluster.glyphs) {
+        if (placeGlyphs_) {
             const double reference = cluster.orientation == Orientation::Upright    ? centre
                                      : cluster.orientation == Orientation::Sideways ? turned
                                                                                     : baseline;
-            const double across = cluster.orientation == Orientation::Sideways
-                                      ? reference - glyph.across
-                                      : reference + glyph.across;
-            if (!placeGlyphs_)
-                break;
-            const auto [gx, gy] = place(left + glyph.along, across);
-            layout_.glyphs.push_back(
-                PlacedGlyph{glyph.face, glyph.id, gx, gy, cluster.orientation});
+            for (const ClusterGlyph& glyph : cluster.glyphs) {
+                const double across = cluster.orientation == Orientation::Sideways
+                                          ? reference - glyph.across
+                                          : reference + glyph.across;
+                const auto [gx, gy] = place(left + glyph.along, across);
+                layout_.glyphs.push_back(
+                    PlacedGlyph{glyph.face, glyph.id, gx, gy, cluster.orientation});
+            }
         }
         if (cluster.first < 0)
             continue;
-        for (int u = cluster.first; u < cluster.end; ++u) {
-            const std::size_t origin = shown_.Origin(u);
-            layout_.unitStart[origin] = left;
-            layout_.unitEnd[origin] = left + advance[i];
-            layout_.unitLine[origin] = static_cast<int>(index);
-            layout_.unitsFitted = std::max(layout_.unitsFitted, static_cast<int>(origin) + 1);
-        }
+        if (placeUnits_)
+            for (int u = cluster.first; u < cluster.end; ++u) {
+                const std::size_t origin = shown_.Origin(u);
+                layout_.unitStart[origin] = left;
+                layout_.unitEnd[origin] = left + advance[i];
+                layout_.unitLine[origin] = static_cast<int>(index);
+            }
+        // Units come from the caller's text in its order: a cluster's last is its furthest.
+        layout_.unitsFitted =
+            std::max(layout_.unitsFitted, static_cast<int>(shown_.Origin(cluster.end - 1)) + 1);
         if (shown_.Underlined(cluster.first)) {
             const double rule = layout_.vertical ? turned - metrics_.underlinePosition
                                                  : baseline + metrics_.underlinePosition;
@@ -550,8 +655,10 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
     if (line.end == paragraph.shaped.clusters.size())
         for (int u = paragraph.end; u < std::min<int>(paragraph.next, shown_.units.size()); ++u) {
             const std::size_t origin = shown_.Origin(u);
-            layout_.unitStart[origin] = layout_.unitEnd[origin] = offset + to;
-            layout_.unitLine[origin] = static_cast<int>(index);
+            if (placeUnits_) {
+                layout_.unitStart[origin] = layout_.unitEnd[origin] = offset + to;
+                layout_.unitLine[origin] = static_cast<int>(index);
+            }
             layout_.unitsFitted = std::max(layout_.unitsFitted, static_cast<int>(origin) + 1);
         }
 
@@ -587,9 +694,11 @@ bool Builder::Run(double dpi, TextRenderingHint hint) {
     SetPixelSize(primary_, layout_.emPixels);
     metrics_ = LineMetrics(font_, layout_.emPixels);
     layout_.lineHeight = metrics_.lineHeight;
-    layout_.unitStart.assign(shown_.SourceSize(), 0);
-    layout_.unitEnd.assign(layout_.unitStart.size(), 0);
-    layout_.unitLine.assign(layout_.unitStart.size(), -1);
+    if (placeUnits_) {
+        layout_.unitStart.assign(shown_.SourceSize(), 0);
+        layout_.unitEnd.assign(layout_.unitStart.size(), 0);
+        layout_.unitLine.assign(layout_.unitStart.size(), -1);
+    }
     layout_.clipped = !options_.Has(StringFormatFlagsNoClip) && rect_.Width > 0 && rect_.Height > 0;
     layout_.clip = rect_;
     // An empty text has no line to show.
@@ -600,7 +709,7 @@ bool Builder::Run(double dpi, TextRenderingHint hint) {
     available_ = std::max(AlongSize(rect_) - 2 * layout_.padding, 0.0);
     Shape();
     std::size_t glyphs = 0;
-    for (std::size_t p = 0; p < paragraphs_.size(); ++p) {
+    for (std::size_t p = 0; p < paragraphCount_; ++p) {
         Fill(p);
         glyphs += paragraphs_[p].shaped.glyphs.size();
     }
@@ -666,8 +775,9 @@ GlyphMode ModeFor(TextRenderingHint hint, FT_Face face, double emPixels, bool sl
 
 bool LayOutText(std::u16string_view text, const Font& font, const TextOptions& options,
                 const RectF& rect, double dpi, TextRenderingHint hint, TextLayout& layout,
-                bool placeGlyphs) {
-    Builder builder(text, font, options, rect, placeGlyphs, layout);
+                unsigned parts) {
+    const ScratchLease scratch;
+    Builder builder(text, font, options, rect, parts, *scratch, layout);
     return builder.Run(dpi, hint);
 }
 
@@ -701,12 +811,12 @@ std::vector<RectF> RangeRects(const TextLayout& layout, int first, int length) {
         std::sort(pieces.begin(), pieces.end());
     for (std::size_t i = 0; i < pieces.size();) {
         Piece run = pieces[i];
-        for (++i; i < pieces.size() && pieces[i].line == run.line &&
-                  pieces[i].from <= run.to + kSlack;
+        for (++i;
+             i < pieces.size() && pieces[i].line == run.line && pieces[i].from <= run.to + kSlack;
              ++i)
             run.to = std::max(run.to, pieces[i].to);
-        rects.push_back(layout.LineRect(layout.lines[static_cast<std::size_t>(run.line)], run.from,
-                                        run.to));
+        rects.push_back(
+            layout.LineRect(layout.lines[static_cast<std::size_t>(run.line)], run.from, run.to));
     }
     return rects;
 }

@@ -123,14 +123,23 @@ struct TextLayout {
 
 GlyphMode ModeFor(Gdiplus::TextRenderingHint hint, FT_Face face, double emPixels, bool slant);
 
-// Lays text out; FaceLock must be held. False when the font's face cannot be opened. Without
-// placeGlyphs the layout has its lines, units and rules but no glyphs: all that measuring needs.
+// What a layout holds besides its lines, rules and fitted units: the glyphs that drawing needs,
+// the extents of the code units that measuring ranges needs.
+enum LayoutParts : unsigned {
+    kLayoutGlyphs = 1,
+    kLayoutUnits = 2,
+    kLayoutAll = kLayoutGlyphs | kLayoutUnits,
+};
+
+// Lays text out; FaceLock must be held. False when the font's face cannot be opened. parts
+// says what the layout is for: without kLayoutGlyphs it has no glyphs, without kLayoutUnits
+// unitStart, unitEnd and unitLine are empty.
 bool LayOutText(std::u16string_view text, const Font& font, const TextOptions& options,
                 const Gdiplus::RectF& rect, double dpi, Gdiplus::TextRenderingHint hint,
-                TextLayout& layout, bool placeGlyphs = true);
+                TextLayout& layout, unsigned parts = kLayoutAll);
 
 // The rectangles that the code units [first, first + length) of a laid-out text occupy: on each
-// line, one per visual run of them.
+// line, one per visual run of them. The layout has its units (kLayoutUnits).
 std::vector<Gdiplus::RectF> RangeRects(const TextLayout& layout, int first, int length);
 
 }  // namespace charart::gdiplus

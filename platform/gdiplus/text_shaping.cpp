@@ -41,24 +41,28 @@ bool IsMark(char32_t ch) {
            HB_UNICODE_GENERAL_CATEGORY_NON_SPACING_MARK;
 }
 
-// Splits [first, end) into runs of one level and one orientation, all in the font's face.
-std::vector<Run> ItemizeDirections(const std::u16string& units, int first, int end,
-                                   const std::vector<uint8_t>& levels, FT_Face primary,
-                                   const ShapingOptions& options) {
-    std::vector<Run> runs;
+// Splits [first, end) into runs of one level and one orientation, all in the font's face; levels
+// empty means all 0.
+void ItemizeDirections(const std::u16string& units, int first, int end,
+                       const std::vector<uint8_t>& levels, FT_Face primary,
+                       const ShapingOptions& options, std::vector<Run>& runs) {
+    runs.clear();
+    if (levels.empty() && !options.vertical) {
+        runs.push_back(Run{primary, first, end, 0, Orientation::Horizontal});
+        return;
+    }
     for (int i = first; i < end;) {
         const auto [ch, width, wellFormed] = CharAt(units, static_cast<std::size_t>(i));
         Orientation orientation = OrientationOf(ch, options);
         // A combining mark stays in its base's run.
         if (!runs.empty() && options.vertical && IsMark(ch))
             orientation = runs.back().orientation;
-        const uint8_t level = levels[static_cast<std::size_t>(i - first)];
+        const uint8_t level = levels.empty() ? 0 : levels[static_cast<std::size_t>(i - first)];
         if (runs.empty() || runs.back().level != level || runs.back().orientation != orientation)
             runs.push_back(Run{primary, i, i, level, orientation});
         runs.back().end = i + static_cast<int>(width);
         i += static_cast<int>(width);
     }
-    return runs;
 }
 
 // Splits a run into runs of one face: the font's face wherever it has the character, another
@@ -128,11 +132,16 @@ bool LacksGlyphs(hb_buffer_t* buffer, const std::u16string& units) {
     return false;
 }
 
+// Where a cluster's glyphs start in ShapedText::glyphs and how many there are.
+struct GlyphRange {
+    std::size_t first;
+    std::size_t count;
+};
+
 // Appends the clusters of a shaped run, in logical order, and their glyphs; glyphRange holds
-// where each cluster's glyphs start and how many there are.
+// each cluster's glyphs.
 void AppendClusters(hb_buffer_t* buffer, const std::u16string& units, const Run& run,
-                    ShapedText& shaped,
-                    std::vector<std::pair<std::size_t, std::size_t>>& glyphRange) {
+                    ShapedText& shaped, std::vector<GlyphRange>& glyphRange) {
     std::vector<Cluster>& clusters = shaped.clusters;
     std::vector<ClusterGlyph>& glyphs = shaped.glyphs;
     const bool upright = run.orientation == Orientation::Upright;
@@ -140,36 +149,47 @@ void AppendClusters(hb_buffer_t* buffer, const std::u16string& units, const Run&
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     const std::size_t runStart = clusters.size();
+    glyphs.reserve(glyphs.size() + count);
     for (unsigned g = 0; g < count; ++g) {
         const int cluster = static_cast<int>(infos[g].cluster);
         if (clusters.size() == runStart || clusters.back().first != cluster) {
-            Cluster made;
+            Cluster& made = clusters.emplace_back();
             made.first = cluster;
             made.level = run.level;
             made.orientation = run.orientation;
-            clusters.push_back(made);
-            glyphRange.emplace_back(glyphs.size(), 0);
+            glyphRange.push_back(GlyphRange{glyphs.size(), 0});
         }
         Cluster& at = clusters.back();
         // Controls are single units.
         const char32_t ch = units[static_cast<std::size_t>(cluster)];
         const hb_glyph_position_t& p = positions[g];
-        if (!IsControl(ch)) {
-            ++glyphRange.back().second;
-            if (upright)
-                glyphs.push_back(ClusterGlyph{run.face, infos[g].codepoint,
-                                              at.advance - p.y_offset / 64.0, p.x_offset / 64.0});
-            else
-                glyphs.push_back(ClusterGlyph{run.face, infos[g].codepoint,
-                                              at.advance + p.x_offset / 64.0, -p.y_offset / 64.0});
+        if (IsControl(ch)) {
+            if (ch == U'\t')
+                at.advance += (upright ? -p.y_advance : p.x_advance) / 64.0;
+            continue;
         }
-        if (!IsControl(ch) || ch == U'\t')
-            at.advance += (upright ? -p.y_advance : p.x_advance) / 64.0;
+        ++glyphRange.back().count;
+        if (upright)
+            glyphs.push_back(ClusterGlyph{run.face, infos[g].codepoint,
+                                          at.advance - p.y_offset / 64.0, p.x_offset / 64.0});
+        else
+            glyphs.push_back(ClusterGlyph{run.face, infos[g].codepoint,
+                                          at.advance + p.x_offset / 64.0, -p.y_offset / 64.0});
+        at.advance += (upright ? -p.y_advance : p.x_advance) / 64.0;
     }
     if (HB_DIRECTION_IS_BACKWARD(DirectionOf(run))) {
         std::reverse(clusters.begin() + static_cast<std::ptrdiff_t>(runStart), clusters.end());
         std::reverse(glyphRange.begin() + static_cast<std::ptrdiff_t>(runStart), glyphRange.end());
     }
+}
+
+// Scratch larger than this many units is let go after use rather than kept for the next text.
+constexpr std::size_t kKeptScratch = 1 << 16;
+
+template <class T>
+void LetGoIfLarge(std::vector<T>& scratch) {
+    if (scratch.capacity() > kKeptScratch)
+        std::vector<T>().swap(scratch);
 }
 
 }  // namespace
@@ -182,23 +202,31 @@ bool StandsUpright(char32_t ch) {
            (ch >= 0x20000 && ch <= 0x3FFFF);
 }
 
-ShapedText ShapeParagraph(const std::u16string& units, int first, int end, FT_Face primary,
-                          const FaceFile& primaryFile, const ShapingOptions& options) {
-    ShapedText shaped;
+void ShapeParagraph(const std::u16string& units, int first, int end, FT_Face primary,
+                    const FaceFile& primaryFile, const ShapingOptions& options,
+                    ShapedText& shaped) {
+    shaped.clusters.clear();
+    shaped.glyphs.clear();
     if (first >= end)
-        return shaped;
+        return;
     const std::size_t length = static_cast<std::size_t>(end - first);
     shaped.clusters.reserve(length);
     shaped.glyphs.reserve(length);
-    std::vector<std::pair<std::size_t, std::size_t>> glyphRange;
+    // One buffer and one scratch for every paragraph (FaceLock is held): their memory grows to
+    // the longest and stays.
+    static hb_buffer_t* const buffer = hb_buffer_create();
+    static std::vector<GlyphRange> glyphRange;
+    static std::vector<Run> runs;
+    glyphRange.clear();
     glyphRange.reserve(length);
     const std::u16string_view paragraph(units.data() + first, length);
-    const std::vector<uint8_t> levels = options.vertical
-                                            ? std::vector<uint8_t>(length, 0)
-                                            : BidiLevels(paragraph, options.rightToLeft);
-    // One buffer for every paragraph: its memory grows to the longest and stays.
-    static hb_buffer_t* const buffer = hb_buffer_create();
-    for (const Run& run : ItemizeDirections(units, first, end, levels, primary, options)) {
+    // Text without right-to-left characters is all at level 0, and vertical text is read in one
+    // direction; only the rest needs the bidirectional levels.
+    std::vector<uint8_t> levels;
+    if (!options.vertical && NeedsBidi(paragraph, options.rightToLeft))
+        levels = BidiLevels(paragraph, options.rightToLeft);
+    ItemizeDirections(units, first, end, levels, primary, options, runs);
+    for (const Run& run : runs) {
         // Shaped in the font's face first; only a run that shows missing glyphs is looked at
         // character by character for faces that have them.
         if (!ShapeRun(buffer, units, run, options))
@@ -216,7 +244,7 @@ ShapedText ShapeParagraph(const std::u16string& units, int first, int end, FT_Fa
         Cluster& cluster = clusters[c];
         cluster.end = c + 1 < clusters.size() ? clusters[c + 1].first : end;
         cluster.glyphs = std::span<const ClusterGlyph>(shaped.glyphs.data() + glyphRange[c].first,
-                                                       glyphRange[c].second);
+                                                       glyphRange[c].count);
         const char32_t ch = CharAt(units, static_cast<std::size_t>(cluster.first)).value;
         cluster.tab = ch == U'\t';
         cluster.blank = IsHangingBlank(ch) || IsControl(ch);
@@ -229,7 +257,8 @@ ShapedText ShapeParagraph(const std::u16string& units, int first, int end, FT_Fa
             cluster.breakBefore = MayBreakBetween(prev, ch);
         }
     }
-    return shaped;
+    LetGoIfLarge(glyphRange);
+    LetGoIfLarge(runs);
 }
 
 }  // namespace charart::gdiplus

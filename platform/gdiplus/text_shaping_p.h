@@ -74,9 +74,10 @@ struct ShapingOptions {
     bool rightToLeft = false;
 };
 
-// Shapes units [first, end) (no hard break inside) into clusters in logical order.
-ShapedText ShapeParagraph(const std::u16string& units, int first, int end, FT_Face primary,
-                          const FaceFile& primaryFile, const ShapingOptions& options);
+// Shapes units [first, end) (no hard break inside) into clusters in logical order, in place of
+// what shaped held: its memory is used again.
+void ShapeParagraph(const std::u16string& units, int first, int end, FT_Face primary,
+                    const FaceFile& primaryFile, const ShapingOptions& options, ShapedText& shaped);
 
 // Whether ch stands upright in a vertical line: the CJK scripts and their punctuation.
 bool StandsUpright(char32_t ch);
