@@ -3,6 +3,7 @@
 #include <hb.h>
 
 #include <algorithm>
+#include <array>
 
 #include "platform/win32/utf8.h"
 
@@ -107,15 +108,21 @@ bool NeedsBidi(std::u16string_view paragraph, bool rightToLeft) {
     // Right-to-left letters and Arabic numbers live in these blocks only: Hebrew to Arabic
     // Extended, the Hebrew and Arabic presentation forms, and the right-to-left scripts of the
     // supplementary planes (U+10800 to U+10FFF and U+1E800 to U+1EFFF, whose high surrogates are
-    // D802, D803, D83A and D83B). Units elsewhere, low surrogates among them, are passed over
-    // without decoding.
+    // D802, D803, D83A and D83B). A unit elsewhere, a low surrogate among them, is passed over
+    // on its high byte alone.
+    static constexpr auto kMayStartInBlock = [] {
+        std::array<bool, 256> table{};
+        for (unsigned high : {0x05u, 0x06u, 0x07u, 0x08u, 0x20u, 0xD8u, 0xFBu, 0xFCu, 0xFDu, 0xFEu})
+            table[high] = true;
+        return table;
+    }();
     const auto mayStart = [](char16_t u) {
         return (u >= 0x0590 && u <= 0x08FF) || (u >= 0x200F && u <= 0x202E) ||
                (u >= 0xD802 && u <= 0xD803) || (u >= 0xD83A && u <= 0xD83B) ||
                (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
     };
     for (std::size_t i = 0; i < paragraph.size(); ++i) {
-        if (paragraph[i] < 0x0590 || !mayStart(paragraph[i]))
+        if (!kMayStartInBlock[paragraph[i] >> 8] || !mayStart(paragraph[i]))
             continue;
         const Bidi c = ClassOf(platform::DecodeUtf16(paragraph.substr(i)).value);
         if (IsStrongRight(c) || c == Bidi::AN)

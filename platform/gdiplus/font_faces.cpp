@@ -22,21 +22,17 @@ namespace {
 // of Unicode.
 class NominalGlyphs {
 public:
-    // The glyph of ch, from font (the FreeType font beneath) the first time it is asked.
+    // The glyph of ch, from font (the FreeType font beneath) the first time it is asked. Inline:
+    // HarfBuzz asks for every character of every text, and only a character not yet seen calls
+    // out.
     bool Find(hb_font_t* font, hb_codepoint_t ch, hb_codepoint_t* glyph) {
-        if (ch >= kCharacters)
-            return hb_font_get_nominal_glyph(font, ch, glyph);
-        std::unique_ptr<Plane>& plane = planes_[ch / kPlaneSize];
-        if (!plane)
-            plane = std::make_unique<Plane>();
-        std::unique_ptr<Page>& page = (*plane)[ch % kPlaneSize / kPageSize];
-        if (!page)
-            page = std::make_unique<Page>();
-        uint32_t& known = (*page)[ch % kPageSize];
-        if (known == kUnknown) {
-            hb_codepoint_t found = 0;
-            known = hb_font_get_nominal_glyph(font, ch, &found) ? found + 1 : kMissing;
-        }
+        uint32_t known = kUnknown;
+        if (ch < kCharacters)
+            if (const Plane* plane = planes_[ch / kPlaneSize].get())
+                if (const Page* page = (*plane)[ch % kPlaneSize / kPageSize].get())
+                    known = (*page)[ch % kPageSize];
+        if (known == kUnknown)
+            known = Learn(font, ch);
         if (known == kMissing)
             return false;
         *glyph = known - 1;
@@ -44,6 +40,22 @@ public:
     }
 
 private:
+    // Asks the font beneath for ch and keeps its answer; returns it as a page holds it.
+    [[gnu::noinline]] uint32_t Learn(hb_font_t* font, hb_codepoint_t ch) {
+        hb_codepoint_t found = 0;
+        const uint32_t known = hb_font_get_nominal_glyph(font, ch, &found) ? found + 1 : kMissing;
+        if (ch >= kCharacters)
+            return known;
+        std::unique_ptr<Plane>& plane = planes_[ch / kPlaneSize];
+        if (!plane)
+            plane = std::make_unique<Plane>();
+        std::unique_ptr<Page>& page = (*plane)[ch % kPlaneSize / kPageSize];
+        if (!page)
+            page = std::make_unique<Page>();
+        (*page)[ch % kPageSize] = known;
+        return known;
+    }
+
     static constexpr hb_codepoint_t kCharacters = 0x110000;
     static constexpr hb_codepoint_t kPlaneSize = 0x10000;
     static constexpr hb_codepoint_t kPageSize = 256;
@@ -174,8 +186,8 @@ FT_Face OpenFace(const FaceFile& file) {
     FT_Library library = FaceLibrary();
     if (!library)
         return nullptr;
-    auto known = faces.open.find(
-        std::tuple<std::string_view, int, const FontBytes*>{file.path, file.index, file.bytes.get()});
+    auto known = faces.open.find(std::tuple<std::string_view, int, const FontBytes*>{
+        file.path, file.index, file.bytes.get()});
     if (known != faces.open.end())
         return known->second.face;
     const Faces::Key key{file.path, file.index, file.bytes.get()};

@@ -8,11 +8,10 @@
 #include <cstdint>
 
 namespace charart::gdiplus {
-namespace {
 
 // The classes that decide the rules below; every other class breaks on both sides, as ideographs
 // do.
-enum class Class : uint8_t {
+enum class BreakClass : uint8_t {
     Space,        // SP
     Glue,         // GL, WJ, ZW-joined: never a break on either side
     Combining,    // CM, ZWJ: stays with what it follows
@@ -26,6 +25,10 @@ enum class Class : uint8_t {
     ZeroWidth,    // ZW: a break after
     Other,        // ID, H2, H3, JL, JV, JT, EB, EM, RI, CB and the rest
 };
+
+namespace {
+
+using Class = BreakClass;
 
 Class GlibClassOf(char32_t ch) {
     switch (g_unichar_break_type(static_cast<gunichar>(ch))) {
@@ -132,8 +135,15 @@ constexpr auto kBreaks = [] {
 }  // namespace
 
 bool MayBreakBetween(char32_t before, char32_t after) {
-    return kBreaks[static_cast<std::size_t>(ClassOf(before))]
-                  [static_cast<std::size_t>(ClassOf(after))];
+    return MayBreakBetween(ClassOf(before), ClassOf(after));
+}
+
+BreakClass BreakClassOf(char32_t ch) {
+    return ClassOf(ch);
+}
+
+bool MayBreakBetween(BreakClass before, BreakClass after) {
+    return kBreaks[static_cast<std::size_t>(before)][static_cast<std::size_t>(after)];
 }
 
 }  // namespace charart::gdiplus

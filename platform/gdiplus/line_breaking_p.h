@@ -4,10 +4,18 @@
 // breaks are the caller's: they end paragraphs before any of this is asked.
 #pragma once
 
+#include <cstdint>
+
 namespace charart::gdiplus {
 
 // Whether a line may end between before and after, two neighbouring characters.
 bool MayBreakBetween(char32_t before, char32_t after);
+
+// The same asked of the characters' classes: a text that asks about every pair of neighbours
+// looks each character's class up once, for the pair it ends and the pair it starts.
+enum class BreakClass : uint8_t;
+BreakClass BreakClassOf(char32_t ch);
+bool MayBreakBetween(BreakClass before, BreakClass after);
 
 // Whether ch is a blank that hangs past the end of a line instead of wrapping it.
 inline bool IsHangingBlank(char32_t ch) {

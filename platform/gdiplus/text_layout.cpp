@@ -783,10 +783,10 @@ bool LayOutText(std::u16string_view text, const Font& font, const TextOptions& o
 
 std::vector<RectF> RangeRects(const TextLayout& layout, int first, int length) {
     std::vector<RectF> rects;
+    const int begin = std::max(first, 0);
     const int end = static_cast<int>(std::min<long long>(
         static_cast<long long>(first) + length, static_cast<long long>(layout.unitLine.size())));
-    // The range's pieces, in one pass over its units, put in line order and joined on each line
-    // where they touch.
+    // The range's pieces put in line order and joined on each line where they touch.
     struct Piece {
         int line;
         double from;
@@ -795,28 +795,55 @@ std::vector<RectF> RangeRects(const TextLayout& layout, int first, int length) {
             return std::tie(line, from, to) < std::tie(other.line, other.from, other.to);
         }
     };
-    std::vector<Piece> pieces;
-    pieces.reserve(static_cast<std::size_t>(std::max(end - std::max(first, 0), 0)));
-    bool ordered = true;
-    for (int u = std::max(first, 0); u < end; ++u) {
-        const int line = layout.unitLine[static_cast<std::size_t>(u)];
-        if (line < 0)
-            continue;
-        const Piece piece{line, layout.unitStart[u], layout.unitEnd[u]};
-        ordered = ordered && (pieces.empty() || !(piece < pieces.back()));
-        pieces.push_back(piece);
-    }
-    // Text read left to right comes in order already.
-    if (!ordered)
-        std::sort(pieces.begin(), pieces.end());
-    for (std::size_t i = 0; i < pieces.size();) {
-        Piece run = pieces[i];
-        for (++i;
-             i < pieces.size() && pieces[i].line == run.line && pieces[i].from <= run.to + kSlack;
-             ++i)
-            run.to = std::max(run.to, pieces[i].to);
+    const auto pieceAt = [&](int u) {
+        return Piece{layout.unitLine[static_cast<std::size_t>(u)], layout.unitStart[u],
+                     layout.unitEnd[u]};
+    };
+    const auto add = [&](const Piece& run) {
         rects.push_back(
             layout.LineRect(layout.lines[static_cast<std::size_t>(run.line)], run.from, run.to));
+    };
+    // Text read left to right comes in order: its pieces are joined as they come.
+    bool open = false;
+    Piece run{};
+    Piece last{};
+    int u = begin;
+    for (; u < end; ++u) {
+        const Piece piece = pieceAt(u);
+        if (piece.line < 0)
+            continue;
+        if (open && piece < last)
+            break;
+        if (open && piece.line == run.line && piece.from <= run.to + kSlack) {
+            run.to = std::max(run.to, piece.to);
+        } else {
+            if (open)
+                add(run);
+            run = piece;
+            open = true;
+        }
+        last = piece;
+    }
+    if (u == end) {
+        if (open)
+            add(run);
+        return rects;
+    }
+    // Out of order: every piece, sorted, then joined.
+    rects.clear();
+    std::vector<Piece> pieces;
+    pieces.reserve(static_cast<std::size_t>(std::max(end - begin, 0)));
+    for (u = begin; u < end; ++u)
+        if (const Piece piece = pieceAt(u); piece.line >= 0)
+            pieces.push_back(piece);
+    std::sort(pieces.begin(), pieces.end());
+    for (std::size_t i = 0; i < pieces.size();) {
+        Piece joined = pieces[i];
+        for (++i; i < pieces.size() && pieces[i].line == joined.line &&
+                  pieces[i].from <= joined.to + kSlack;
+             ++i)
+            joined.to = std::max(joined.to, pieces[i].to);
+        add(joined);
     }
     return rects;
 }

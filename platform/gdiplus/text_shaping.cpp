@@ -148,18 +148,27 @@ void AppendClusters(hb_buffer_t* buffer, const std::u16string& units, const Run&
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    // At most one cluster and one glyph for each glyph of the run: written in place, then the
+    // vectors are cut back to what was written.
     const std::size_t runStart = clusters.size();
-    glyphs.reserve(glyphs.size() + count);
+    const std::size_t glyphStart = glyphs.size();
+    clusters.resize(runStart + count);
+    glyphRange.resize(runStart + count);
+    glyphs.resize(glyphStart + count);
+    Cluster* const made = clusters.data() + runStart;
+    GlyphRange* const ranges = glyphRange.data() + runStart;
+    ClusterGlyph* const out = glyphs.data() + glyphStart;
+    std::size_t madeCount = 0, outCount = 0;
     for (unsigned g = 0; g < count; ++g) {
         const int cluster = static_cast<int>(infos[g].cluster);
-        if (clusters.size() == runStart || clusters.back().first != cluster) {
-            Cluster& made = clusters.emplace_back();
-            made.first = cluster;
-            made.level = run.level;
-            made.orientation = run.orientation;
-            glyphRange.push_back(GlyphRange{glyphs.size(), 0});
+        if (madeCount == 0 || made[madeCount - 1].first != cluster) {
+            made[madeCount].first = cluster;
+            made[madeCount].level = run.level;
+            made[madeCount].orientation = run.orientation;
+            ranges[madeCount] = GlyphRange{glyphStart + outCount, 0};
+            ++madeCount;
         }
-        Cluster& at = clusters.back();
+        Cluster& at = made[madeCount - 1];
         // Controls are single units.
         const char32_t ch = units[static_cast<std::size_t>(cluster)];
         const hb_glyph_position_t& p = positions[g];
@@ -168,15 +177,18 @@ void AppendClusters(hb_buffer_t* buffer, const std::u16string& units, const Run&
                 at.advance += (upright ? -p.y_advance : p.x_advance) / 64.0;
             continue;
         }
-        ++glyphRange.back().count;
+        ++ranges[madeCount - 1].count;
         if (upright)
-            glyphs.push_back(ClusterGlyph{run.face, infos[g].codepoint,
-                                          at.advance - p.y_offset / 64.0, p.x_offset / 64.0});
+            out[outCount++] = ClusterGlyph{run.face, infos[g].codepoint,
+                                           at.advance - p.y_offset / 64.0, p.x_offset / 64.0};
         else
-            glyphs.push_back(ClusterGlyph{run.face, infos[g].codepoint,
-                                          at.advance + p.x_offset / 64.0, -p.y_offset / 64.0});
+            out[outCount++] = ClusterGlyph{run.face, infos[g].codepoint,
+                                           at.advance + p.x_offset / 64.0, -p.y_offset / 64.0};
         at.advance += (upright ? -p.y_advance : p.x_advance) / 64.0;
     }
+    clusters.resize(runStart + madeCount);
+    glyphRange.resize(runStart + madeCount);
+    glyphs.resize(glyphStart + outCount);
     if (HB_DIRECTION_IS_BACKWARD(DirectionOf(run))) {
         std::reverse(clusters.begin() + static_cast<std::ptrdiff_t>(runStart), clusters.end());
         std::reverse(glyphRange.begin() + static_cast<std::ptrdiff_t>(runStart), glyphRange.end());
@@ -240,22 +252,30 @@ void ShapeParagraph(const std::u16string& units, int first, int end, FT_Face pri
                 AppendClusters(buffer, units, part, shaped, glyphRange);
     }
     std::vector<Cluster>& clusters = shaped.clusters;
+    // The class of the first character of the cluster before.
+    BreakClass before{};
     for (std::size_t c = 0; c < clusters.size(); ++c) {
         Cluster& cluster = clusters[c];
         cluster.end = c + 1 < clusters.size() ? clusters[c + 1].first : end;
         cluster.glyphs = std::span<const ClusterGlyph>(shaped.glyphs.data() + glyphRange[c].first,
                                                        glyphRange[c].count);
         const char32_t ch = CharAt(units, static_cast<std::size_t>(cluster.first)).value;
+        const BreakClass first = BreakClassOf(ch);
         cluster.tab = ch == U'\t';
         cluster.blank = IsHangingBlank(ch) || IsControl(ch);
         if (c > 0) {
-            // The last character of the cluster before and the first of this one.
+            // The last character of the cluster before and the first of this one; the cluster
+            // before is mostly that one character, whose class is known.
             int at = cluster.first - 1;
             if (at > clusters[c - 1].first && units[at] >= 0xDC00 && units[at] <= 0xDFFF)
                 --at;
-            const char32_t prev = CharAt(units, static_cast<std::size_t>(at)).value;
-            cluster.breakBefore = MayBreakBetween(prev, ch);
+            const BreakClass last =
+                at == clusters[c - 1].first
+                    ? before
+                    : BreakClassOf(CharAt(units, static_cast<std::size_t>(at)).value);
+            cluster.breakBefore = MayBreakBetween(last, first);
         }
+        before = first;
     }
     LetGoIfLarge(glyphRange);
     LetGoIfLarge(runs);

@@ -4,6 +4,7 @@
 
 namespace {
 
+using charart::gdiplus::BreakClassOf;
 using charart::gdiplus::IsHangingBlank;
 using charart::gdiplus::IsHardBreak;
 using charart::gdiplus::MayBreakBetween;
@@ -52,9 +53,13 @@ TEST(LineBreakingTest, BreaksFallBetweenWordsAndCjkCharactersOnly) {
         {U'a', 0x10FFFF, false},
         {U'a', 0x110000, false},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(MayBreakBetween(c.before, c.after), c.breaks)
             << std::hex << static_cast<uint32_t>(c.before) << " " << static_cast<uint32_t>(c.after);
+        // Asked through the classes, as a text's neighbours are.
+        EXPECT_EQ(MayBreakBetween(BreakClassOf(c.before), BreakClassOf(c.after)), c.breaks)
+            << std::hex << static_cast<uint32_t>(c.before) << " " << static_cast<uint32_t>(c.after);
+    }
 }
 
 TEST(LineBreakingTest, BlanksHangAndHardBreaksEndParagraphs) {
