@@ -89,6 +89,23 @@ struct Faces {
     // Looked up by a view of the path: every layout opens its face.
     std::map<Key, Entry, std::less<>> open;
     std::unordered_map<FT_Face, Entry*> byFace;
+    // The face last found, and the file last opened: a layout opens its font's face and asks
+    // after it many times.
+    FT_Face lastFace = nullptr;
+    Entry* lastEntry = nullptr;
+    const Key* lastKey = nullptr;
+    FT_Face lastKeyFace = nullptr;
+
+    Entry* Find(FT_Face face) {
+        if (face != lastFace) {
+            auto found = byFace.find(face);
+            if (found == byFace.end())
+                return nullptr;
+            lastFace = face;
+            lastEntry = found->second;
+        }
+        return lastEntry;
+    }
 
     static void Close(Entry& entry) {
         if (entry.shaping)
@@ -106,6 +123,10 @@ struct Faces {
         for (auto at = open.begin(); at != open.end();) {
             if (at->second.fromBytes && at->second.bytes.expired()) {
                 byFace.erase(at->second.face);
+                if (lastFace == at->second.face)
+                    lastFace = nullptr;
+                if (lastKey == &at->first)
+                    lastKey = nullptr;
                 Close(at->second);
                 at = open.erase(at);
             } else {
@@ -186,10 +207,17 @@ FT_Face OpenFace(const FaceFile& file) {
     FT_Library library = FaceLibrary();
     if (!library)
         return nullptr;
+    if (const Faces::Key* last = faces.lastKey; last && std::get<1>(*last) == file.index &&
+                                                std::get<2>(*last) == file.bytes.get() &&
+                                                std::get<0>(*last) == file.path)
+        return faces.lastKeyFace;
     auto known = faces.open.find(std::tuple<std::string_view, int, const FontBytes*>{
         file.path, file.index, file.bytes.get()});
-    if (known != faces.open.end())
+    if (known != faces.open.end()) {
+        faces.lastKey = &known->first;
+        faces.lastKeyFace = known->second.face;
         return known->second.face;
+    }
     const Faces::Key key{file.path, file.index, file.bytes.get()};
     if (file.bytes)
         faces.Sweep();
@@ -218,8 +246,7 @@ FT_Face OpenFace(const FaceFile& file) {
 void SetPixelSize(FT_Face face, double emPixels) {
     const FT_F26Dot6 size = std::max<FT_F26Dot6>(std::lround(emPixels * 64), 1);
     Faces& faces = TheFaces();
-    auto found = faces.byFace.find(face);
-    Faces::Entry* entry = found == faces.byFace.end() ? nullptr : found->second;
+    Faces::Entry* entry = faces.Find(face);
     // Setting a size, even the same one, makes FreeType run the face's hinting program again
     // at the next glyph: for a large CJK face that costs more than shaping a line.
     if (entry && entry->size == size)
@@ -237,10 +264,10 @@ void SetPixelSize(FT_Face face, double emPixels) {
 
 std::optional<InkExtent> KnownInk(FT_Face face, unsigned glyph, FT_Int32 flags) {
     Faces& faces = TheFaces();
-    auto found = faces.byFace.find(face);
-    if (found == faces.byFace.end())
+    const Faces::Entry* entry = faces.Find(face);
+    if (!entry)
         return std::nullopt;
-    const auto& inks = found->second->inks;
+    const auto& inks = entry->inks;
     auto known = inks.find(static_cast<uint64_t>(glyph) << 32 | static_cast<uint32_t>(flags));
     if (known == inks.end())
         return std::nullopt;
@@ -249,10 +276,10 @@ std::optional<InkExtent> KnownInk(FT_Face face, unsigned glyph, FT_Int32 flags) 
 
 void RememberInk(FT_Face face, unsigned glyph, FT_Int32 flags, const InkExtent& ink) {
     Faces& faces = TheFaces();
-    auto found = faces.byFace.find(face);
-    if (found == faces.byFace.end())
+    Faces::Entry* entry = faces.Find(face);
+    if (!entry)
         return;
-    auto& inks = found->second->inks;
+    auto& inks = entry->inks;
     // Enough for the glyphs a text uses at the ends of its lines.
     constexpr std::size_t kMaxRemembered = 4096;
     if (inks.size() >= kMaxRemembered)
@@ -262,10 +289,10 @@ void RememberInk(FT_Face face, unsigned glyph, FT_Int32 flags, const InkExtent& 
 
 hb_font_t* ShapingFont(FT_Face face, FT_Int32 loadFlags) {
     Faces& faces = TheFaces();
-    auto found = faces.byFace.find(face);
-    if (found == faces.byFace.end())
+    Faces::Entry* found = faces.Find(face);
+    if (!found)
         return nullptr;
-    Faces::Entry& entry = *found->second;
+    Faces::Entry& entry = *found;
     if (!entry.shaping) {
         entry.freeType = hb_ft_font_create_referenced(face);
         entry.nominal = std::make_unique<NominalGlyphs>();

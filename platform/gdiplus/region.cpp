@@ -191,6 +191,11 @@ Status Evaluate(std::span<const RegionNode> nodes, PixelBudget& budget, RectSet<
 
 // The exact area of a tree of rectangles, empty and infinite leaves; NotImplemented for a path.
 Status ExactArea(std::span<const RegionNode> nodes, AreaSet& out) {
+    // A lone rectangle (a region made from one, a text range on one line) is its own area.
+    if (nodes.size() == 1 && nodes[0].type == RegionNodeType::Rect) {
+        out = AreaSet(EdgesOf(nodes[0].rect));
+        return Gdiplus::Ok;
+    }
     PixelBudget budget = RegionBudget();
     return Evaluate<double>(nodes, budget, out,
                             [](const RegionNode& node, Operand<double>& operand) {
@@ -293,7 +298,13 @@ void Region::SetRects(std::span<const RectF> rects) {
         MakeEmpty();
         return;
     }
+    // The region's own vector is filled again where it has room: a region measured into again
+    // and again keeps it. Made aside and moved in, so that a failed allocation leaves the region
+    // as it was.
     std::vector<RegionNode> nodes;
+    if (nodes_.capacity() >= 2 * rects.size())
+        nodes.swap(nodes_);
+    nodes.clear();
     nodes.reserve(2 * rects.size());
     for (size_t i = 0; i < rects.size(); ++i) {
         nodes.push_back({RegionNodeType::Rect, rects[i]});

@@ -3,7 +3,9 @@
 // 12 pixels wide and its Latin ones 6, with a padding of 2 before and after each line.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -418,6 +420,87 @@ TEST_F(TextLayoutTest, MeasuringAgainAfterAnotherSizeGivesTheSameWidths) {
     EXPECT_FLOAT_EQ(atThirty[1], 30);
     font_ = twelve;
     EXPECT_EQ(widths(), first);
+    ASSERT_EQ(GdipDeleteFont(large), Ok);
+}
+
+// Laying text out reuses its working memory from call to call: what one text, font and format
+// leave behind must not show in the next. Each case measures the same run in whatever order the
+// cases come, after texts longer and shorter, with and without hot-key prefixes, in other sizes
+// and directions, and after a text long enough that its memory is let go.
+TEST_F(TextLayoutTest, EachLayoutStandsAloneWhateverCameBefore) {
+    std::u16string longText;
+    while (longText.size() < 70000)
+        longText += u"青柚工坊 charart 字符画, ";
+    GpFont* large = nullptr;
+    ASSERT_EQ(GdipCreateFont(family_, 30, FontStyleUnderline, UnitWorld, &large), Ok);
+    GpStringFormat* prefixed = Format(0, StringTrimmingEllipsisWord);
+    ASSERT_EQ(GdipSetStringFormatHotkeyPrefix(prefixed, HotkeyPrefixShow), Ok);
+    const struct {
+        const char* name;
+        std::u16string text;
+        GpFont* font;
+        GpStringFormat* format;
+        RectF layout;
+    } cases[] = {
+        {"wrapped paragraphs with prefixes and an ellipsis",
+         u"&File &&Edit 青柚工坊字符画\r\nsecond paragraph, much longer than the rectangle is "
+         u"wide\n\nafter an empty one",
+         font_,
+         prefixed,
+         {0, 0, 90, 60}},
+        {"short, no prefixes", u"青柚", font_, Format(StringFormatFlagsNoWrap), {0, 0, 0, 0}},
+        {"right to left, larger",
+         u"abc \u05D0\u05D1\u05D2 12",
+         large,
+         Format(StringFormatFlagsDirectionRightToLeft),
+         {5, 5, 150, 80}},
+        {"vertical",
+         u"青柚 ab 工坊",
+         font_,
+         Format(StringFormatFlagsDirectionVertical),
+         {0, 0, 40, 60}},
+        {"long", longText, font_, Format(0), {0, 0, 600, 300}},
+        {"one character", u"x", large, Format(0, StringTrimmingCharacter), {0, 0, 20, 20}},
+    };
+    struct Result {
+        Measured measured;
+        std::vector<RectF> ranges;
+        bool operator==(const Result& other) const {
+            const auto same = [](const RectF& a, const RectF& b) {
+                return a.X == b.X && a.Y == b.Y && a.Width == b.Width && a.Height == b.Height;
+            };
+            if (!same(measured.box, other.measured.box) ||
+                measured.fitted != other.measured.fitted ||
+                measured.lines != other.measured.lines || ranges.size() != other.ranges.size())
+                return false;
+            for (std::size_t i = 0; i < ranges.size(); ++i)
+                if (!same(ranges[i], other.ranges[i]))
+                    return false;
+            return true;
+        }
+    };
+    GpFont* const twelve = font_;
+    const auto measure = [&](const auto& c) {
+        font_ = c.font;
+        Result result{Measure(c.text.c_str(), c.layout, c.format), {}};
+        const INT size = static_cast<INT>(c.text.size());
+        for (INT u = 0; u < std::min(size, 12); u += 3)
+            result.ranges.push_back(
+                MeasureRange(c.text.c_str(), c.layout, u, std::min(2, size - u), c.format));
+        font_ = twelve;
+        return result;
+    };
+    std::vector<Result> inOrder;
+    for (const auto& c : cases)
+        inOrder.push_back(measure(c));
+    for (std::size_t i = std::size(cases); i-- > 0;) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_GT(inOrder[i].measured.lines, 0);
+        EXPECT_TRUE(measure(cases[i]) == inOrder[i]);
+        // And straight after the long text.
+        Measure(cases[4].text.c_str(), cases[4].layout, cases[4].format);
+        EXPECT_TRUE(measure(cases[i]) == inOrder[i]);
+    }
     ASSERT_EQ(GdipDeleteFont(large), Ok);
 }
 
