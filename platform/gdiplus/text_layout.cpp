@@ -363,13 +363,15 @@ void Builder::Shape() {
 
 void Builder::Fill(std::size_t index) {
     const std::vector<Cluster>& clusters = paragraphs_[index].shaped.clusters;
+    // Read once: the loop adds lines, which the compiler cannot tell from the builder's fields.
+    const bool wrap = wrap_;
+    const double limit = available_ + kSlack;
     Line line{index, 0, 0};
     double x = 0;
     for (std::size_t c = 0; c < clusters.size(); ++c) {
         const Cluster& cluster = clusters[c];
         double advance = Advance(cluster, x);
-        while (wrap_ && line.end > line.begin && !cluster.blank &&
-               x + advance > available_ + kSlack) {
+        while (wrap && line.end > line.begin && !cluster.blank && x + advance > limit) {
             // The last place this line may break: before this cluster, or before an earlier
             // one; a word longer than the line breaks where the line ends.
             std::size_t cut = c;
