@@ -495,46 +495,50 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
     const bool measureTrailing = options_.Has(StringFormatFlagsMeasureTrailingSpaces);
     const std::size_t n = items.size();
 
-    // Advances in logical order (a tab's depends on where it stands), then visual order.
-    std::vector<double>& advance = advance_;
-    advance.resize(n);
-    double x = 0;
-    bool backwards = false;
-    for (std::size_t i = 0; i < n; ++i) {
-        advance[i] = Advance(*items[i], x);
-        backwards = backwards || advance[i] < 0;
-        x += advance[i];
-    }
     std::size_t trailing = n;
     while (trailing > 0 && items[trailing - 1]->blank && items[trailing - 1]->first >= 0)
         --trailing;
+    // The clusters the content's extent counts: trailing blanks left out unless measured.
+    const std::size_t measured = measureTrailing ? n : trailing;
+
+    // Advances in logical order (a tab's depends on where it stands), and with them the pens and
+    // the extent of text that reads left to right; mixed text is put in visual order after.
+    std::vector<double>& advance = advance_;
     std::vector<double>& along = along_;
+    advance.resize(n);
     along.resize(n);
-    const bool mixed = paragraph.rightToLeft ||
-                       std::any_of(items.begin(), items.end(),
-                                   [](const Cluster* cluster) { return cluster->level != 0; });
-    double pen = 0;
-    if (!mixed) {
-        for (std::size_t i = 0; i < n; ++i) {
-            along[i] = pen;
-            pen += advance[i];
+    double x = 0;
+    bool backwards = false;
+    bool leveled = false;
+    double from = std::numeric_limits<double>::infinity(), to = -from;
+    for (std::size_t i = 0; i < n; ++i) {
+        const Cluster& cluster = *items[i];
+        advance[i] = Advance(cluster, x);
+        along[i] = x;
+        backwards = backwards || advance[i] < 0;
+        leveled = leveled || cluster.level != 0;
+        if (i < measured) {
+            from = std::min(from, x);
+            to = std::max(to, x + advance[i]);
         }
-    } else {
+        x += advance[i];
+    }
+    const bool mixed = paragraph.rightToLeft || leveled;
+    if (mixed) {
         std::vector<uint8_t> levels(n);
         for (std::size_t i = 0; i < n; ++i)
             levels[i] = i >= trailing ? (paragraph.rightToLeft ? 1 : 0) : items[i]->level;
+        double pen = 0;
         for (std::size_t i : VisualOrder(levels)) {
             along[i] = pen;
             pen += advance[i];
         }
-    }
-    // The content's extent, trailing blanks left out unless measured.
-    double from = std::numeric_limits<double>::infinity(), to = -from;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i >= trailing && !measureTrailing)
-            continue;
-        from = std::min(from, along[i]);
-        to = std::max(to, along[i] + advance[i]);
+        from = std::numeric_limits<double>::infinity();
+        to = -from;
+        for (std::size_t i = 0; i < measured; ++i) {
+            from = std::min(from, along[i]);
+            to = std::max(to, along[i] + advance[i]);
+        }
     }
     if (from > to)
         from = to = 0;
