@@ -72,7 +72,7 @@ namespace {
 // Room for rounding: a line that ends exactly at the edge fits.
 constexpr double kSlack = 1e-3;
 
-// std::round without the call into the maths library: advances are rounded by the thousand.
+// std::round without a call into the maths library: grid fitting rounds every cluster's advance.
 inline double RoundHalfAway(double x) {
     constexpr double kWhole = 4503599627370496.0;  // 2^52: every double beyond is whole
     if (!(std::fabs(x) < kWhole))
