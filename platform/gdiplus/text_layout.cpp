@@ -640,9 +640,8 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
         if (placeUnits_)
             for (int u = cluster.first; u < cluster.end; ++u) {
                 const std::size_t origin = shown_.Origin(u);
-                layout_.unitStart[origin] = left;
-                layout_.unitEnd[origin] = left + advance[i];
-                layout_.unitLine[origin] = static_cast<int>(index);
+                layout_.units[origin] =
+                    UnitExtent{left, left + advance[i], static_cast<int>(index)};
             }
         // Units come from the caller's text in its order: a cluster's last is its furthest.
         layout_.unitsFitted =
@@ -662,8 +661,8 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
         for (int u = paragraph.end; u < std::min<int>(paragraph.next, shown_.units.size()); ++u) {
             const std::size_t origin = shown_.Origin(u);
             if (placeUnits_) {
-                layout_.unitStart[origin] = layout_.unitEnd[origin] = offset + to;
-                layout_.unitLine[origin] = static_cast<int>(index);
+                layout_.units[origin] =
+                    UnitExtent{offset + to, offset + to, static_cast<int>(index)};
             }
             layout_.unitsFitted = std::max(layout_.unitsFitted, static_cast<int>(origin) + 1);
         }
@@ -701,9 +700,7 @@ bool Builder::Run(double dpi, TextRenderingHint hint) {
     metrics_ = LineMetrics(font_, layout_.emPixels);
     layout_.lineHeight = metrics_.lineHeight;
     if (placeUnits_) {
-        layout_.unitStart.assign(shown_.SourceSize(), 0);
-        layout_.unitEnd.assign(layout_.unitStart.size(), 0);
-        layout_.unitLine.assign(layout_.unitStart.size(), -1);
+        layout_.units.assign(shown_.SourceSize(), UnitExtent{});
     }
     layout_.clipped = !options_.Has(StringFormatFlagsNoClip) && rect_.Width > 0 && rect_.Height > 0;
     layout_.clip = rect_;
@@ -791,7 +788,7 @@ std::vector<RectF> RangeRects(const TextLayout& layout, int first, int length) {
     std::vector<RectF> rects;
     const int begin = std::max(first, 0);
     const int end = static_cast<int>(std::min<long long>(
-        static_cast<long long>(first) + length, static_cast<long long>(layout.unitLine.size())));
+        static_cast<long long>(first) + length, static_cast<long long>(layout.units.size())));
     // The range's pieces put in line order and joined on each line where they touch.
     struct Piece {
         int line;
@@ -802,8 +799,8 @@ std::vector<RectF> RangeRects(const TextLayout& layout, int first, int length) {
         }
     };
     const auto pieceAt = [&](int u) {
-        return Piece{layout.unitLine[static_cast<std::size_t>(u)], layout.unitStart[u],
-                     layout.unitEnd[u]};
+        const UnitExtent& unit = layout.units[static_cast<std::size_t>(u)];
+        return Piece{unit.line, unit.start, unit.end};
     };
     const auto add = [&](const Piece& run) {
         rects.push_back(

@@ -91,6 +91,14 @@ struct TextLine {
     double top = 0;
 };
 
+// Where a code unit stands: its cluster's extent along its line, and its line (-1 for a unit not
+// shown: a hot-key prefix, a unit trimmed away, or a line that is not shown).
+struct UnitExtent {
+    double start = 0;
+    double end = 0;
+    int line = -1;
+};
+
 struct TextLayout {
     bool vertical = false;
     GlyphMode mode = GlyphMode::Gray;
@@ -102,11 +110,8 @@ struct TextLayout {
     bool slant = false;
     std::vector<PlacedGlyph> glyphs;
     std::vector<TextLine> lines;
-    // Per code unit of the caller's text: its cluster's extent along its line, and its line (-1
-    // for a unit not shown: a hot-key prefix, a unit trimmed away, or a line that is not shown).
-    std::vector<double> unitStart;
-    std::vector<double> unitEnd;
-    std::vector<int> unitLine;
+    // Per code unit of the caller's text, where it stands.
+    std::vector<UnitExtent> units;
     // Filled rectangles: underline, strikeout, hot-key underlines.
     std::vector<Gdiplus::RectF> rules;
     // The rectangle that drawing keeps to, unless NoClip or it has no area.
@@ -133,7 +138,7 @@ enum LayoutParts : unsigned {
 
 // Lays text out; FaceLock must be held. False when the font's face cannot be opened. parts
 // says what the layout is for: without kLayoutGlyphs it has no glyphs, without kLayoutUnits
-// unitStart, unitEnd and unitLine are empty.
+// units is empty.
 bool LayOutText(std::u16string_view text, const Font& font, const TextOptions& options,
                 const Gdiplus::RectF& rect, double dpi, Gdiplus::TextRenderingHint hint,
                 TextLayout& layout, unsigned parts = kLayoutAll);
