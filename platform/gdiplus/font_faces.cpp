@@ -8,6 +8,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <tuple>
 #include <unordered_map>
@@ -82,12 +83,27 @@ struct Faces {
         bool fromBytes = false;
         // The character size last set, in 26.6 pixels; 0 before any.
         FT_F26Dot6 size = 0;
+        // The load flags the HarfBuzz font last read glyphs under.
+        std::optional<FT_Int32> shapingFlags;
         // Ink extents of glyphs at that size, by glyph and load flags.
         std::unordered_map<uint64_t, InkExtent> inks;
     };
     using Key = std::tuple<std::string, int, const FontBytes*>;
+    using KeyView = std::tuple<std::string_view, int, const FontBytes*>;
+    // Orders keys and views of them alike, each compared as a view.
+    struct ByView {
+        using is_transparent = void;
+        static KeyView View(const Key& key) {
+            return {std::get<0>(key), std::get<1>(key), std::get<2>(key)};
+        }
+        static const KeyView& View(const KeyView& key) { return key; }
+        template <class A, class B>
+        bool operator()(const A& a, const B& b) const {
+            return View(a) < View(b);
+        }
+    };
     // Looked up by a view of the path: every layout opens its face.
-    std::map<Key, Entry, std::less<>> open;
+    std::map<Key, Entry, ByView> open;
     std::unordered_map<FT_Face, Entry*> byFace;
     // The face last found, and the file last opened: a layout opens its font's face and asks
     // after it many times.
@@ -211,7 +227,7 @@ FT_Face OpenFace(const FaceFile& file) {
                                                 std::get<2>(*last) == file.bytes.get() &&
                                                 std::get<0>(*last) == file.path)
         return faces.lastKeyFace;
-    auto known = faces.open.find(std::tuple<std::string_view, int, const FontBytes*>{
+    auto known = faces.open.find(Faces::KeyView{
         file.path, file.index, file.bytes.get()});
     if (known != faces.open.end()) {
         faces.lastKey = &known->first;
@@ -300,7 +316,14 @@ hb_font_t* ShapingFont(FT_Face face, FT_Int32 loadFlags) {
         hb_font_set_funcs(entry.shaping, NominalGlyphFuncs(), entry.nominal.get(), nullptr);
         FollowScale(entry);
     }
-    hb_ft_font_set_load_flags(entry.freeType, loadFlags);
+    if (entry.shapingFlags != loadFlags) {
+        hb_ft_font_set_load_flags(entry.freeType, loadFlags);
+        // HarfBuzz keeps the advances it read under the flags before (hinted or not): they go
+        // with them.
+        hb_ft_font_changed(entry.freeType);
+        FollowScale(entry);
+        entry.shapingFlags = loadFlags;
+    }
     return entry.shaping;
 }
 

@@ -305,6 +305,46 @@ TEST_F(TextLayoutTest, VerticalTextStandsInColumns) {
     EXPECT_LT(sideways.Width, 10);
 }
 
+// A hint that grid-fits reads hinted advances and one that does not reads the outlines' own: each
+// measures the same whichever measured the face before it at that size.
+TEST_F(TextLayoutTest, EachHintMeasuresTheSameWhicheverCameBefore) {
+    GpFontFamily* sans = nullptr;
+    ASSERT_EQ(GdipCreateFontFamilyFromName(u"DejaVu Sans", nullptr, &sans), Ok);
+    const char16_t* text = u"The quick brown fox jumps over the lazy dog";
+    const RectF none{0, 0, 0, 0};
+    GpFont* const original = font_;
+    const TextRenderingHint hints[] = {TextRenderingHintAntiAlias,
+                                       TextRenderingHintAntiAliasGridFit,
+                                       TextRenderingHintSingleBitPerPixelGridFit};
+    for (const REAL size : {11.0f, 13.0f, 17.0f}) {
+        GpFont* font = nullptr;
+        GpFont* other = nullptr;
+        ASSERT_EQ(GdipCreateFont(sans, size, 0, UnitPixel, &font), Ok);
+        ASSERT_EQ(GdipCreateFont(sans, size + 20, 0, UnitPixel, &other), Ok);
+        // The hint's widths, with the face set to this size by a measurement under first.
+        const auto widths = [&](TextRenderingHint first, TextRenderingHint hint) {
+            font_ = other;
+            MeasureRange(text, none, 0, 1);
+            font_ = font;
+            EXPECT_EQ(GdipSetTextRenderingHint(graphics_, first), Ok);
+            MeasureRange(text, none, 0, 1);
+            EXPECT_EQ(GdipSetTextRenderingHint(graphics_, hint), Ok);
+            std::vector<float> each;
+            for (INT u = 0; u < 10; ++u)
+                each.push_back(MeasureRange(text, none, u, 1).Width);
+            return each;
+        };
+        for (const TextRenderingHint hint : hints)
+            for (const TextRenderingHint first : hints)
+                EXPECT_EQ(widths(first, hint), widths(hint, hint))
+                    << "size " << size << ", hint " << hint << " after " << first;
+        font_ = original;
+        ASSERT_EQ(GdipDeleteFont(font), Ok);
+        ASSERT_EQ(GdipDeleteFont(other), Ok);
+    }
+    ASSERT_EQ(GdipDeleteFontFamily(sans), Ok);
+}
+
 TEST_F(TextLayoutTest, RightToLeftTextReadsFromTheRight) {
     GpFontFamily* sans = nullptr;
     ASSERT_EQ(GdipCreateFontFamilyFromName(u"DejaVu Sans", nullptr, &sans), Ok);
