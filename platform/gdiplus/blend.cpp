@@ -374,7 +374,8 @@ public:
             __m128i spread = _mm_cvtsi32_si128(static_cast<int>(shares));
             spread = _mm_unpacklo_epi8(spread, spread);
             spread = _mm_unpacklo_epi8(spread, spread);
-            const __m128i low = mix(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(spread, zero));
+            const __m128i low =
+                mix(_mm_unpacklo_epi8(pixels, zero), _mm_unpacklo_epi8(spread, zero));
             const __m128i high =
                 mix(_mm_unpackhi_epi8(pixels, zero), _mm_unpackhi_epi8(spread, zero));
             pixels = _mm_packus_epi16(low, high);

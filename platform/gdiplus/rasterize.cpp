@@ -123,10 +123,11 @@ Status Fill(AddFigures&& addFigures, FillMode fillMode, Edges edges, const Rect&
     if (mask.bytes.size() < size)
         mask.bytes.resize(size);
     std::memset(mask.bytes.data(), 0, size);
-    if (const Status filled = CairoFill(addFigures, fillMode, edges, area, mask.bytes.data(), stride);
+    uint8_t* const data = mask.bytes.data();
+    if (const Status filled = CairoFill(addFigures, fillMode, edges, area, data, stride);
         filled != Ok)
         return filled;
-    CopyInked(mask.bytes.data(), stride, area, out);
+    CopyInked(data, stride, area, out);
     return Ok;
 }
 
@@ -505,6 +506,43 @@ Status FillCoverage(const FlatPath& figures, FillMode fillMode, Edges edges, con
     return Fill([&](cairo_t* cr) { AppendToCairo(cr, figures); }, fillMode, edges, area, out);
 }
 
+namespace {
+
+// The bands of an anti-aliased shape from one fill: cairo's set-up costs more than a band's rows.
+// Only the bands' columns of area's mask are cleared and handed over, which hold all the shape
+// covers. Nothing, with nothing done, when area's mask would be more than is kept.
+std::optional<Status> FillBandsAtOnce(const FlatPath& figures, FillMode fillMode, const Rect& area,
+                                      const std::vector<Rect>& bands,
+                                      const std::function<Status(const Coverage&)>& take) {
+    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, area.Width);
+    const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(area.Height);
+    if (stride <= 0 || size > kKeptMaskBytes)
+        return std::nullopt;
+    const MaskBuffer mask{ThreadMask()};
+    if (mask.bytes.size() < size)
+        mask.bytes.resize(size);
+    uint8_t* const data = mask.bytes.data();
+    for (const Rect& band : bands)
+        for (int y = band.Y; y < band.Y + band.Height; ++y)
+            std::memset(data + static_cast<ptrdiff_t>(y - area.Y) * stride + (band.X - area.X), 0,
+                        static_cast<size_t>(band.Width));
+    if (const Status filled = CairoFill([&](cairo_t* cr) { AppendToCairo(cr, figures); }, fillMode,
+                                        Edges::AntiAliased, area, data, stride);
+        filled != Ok)
+        return filled;
+    // A band is handed over as it was cleared, without a look for where its ink lies: the blend
+    // finds that on each row, and a band holds little else.
+    Coverage coverage;
+    for (const Rect& band : bands) {
+        CopyWindow(data, stride, area, band, coverage);
+        if (const Status taken = take(coverage); taken != Ok)
+            return taken;
+    }
+    return Ok;
+}
+
+}  // namespace
+
 Status FillCoverageParts(const FlatPath& figures, FillMode fillMode, Edges edges, const Rect& area,
                          const std::function<Status(const Coverage&)>& take) {
     Coverage coverage;
@@ -520,34 +558,13 @@ Status FillCoverageParts(const FlatPath& figures, FillMode fillMode, Edges edges
         const auto [left, right] = (*columns)[band];
         const int top = area.Y + static_cast<int>(band) * kBandRows;
         if (left < right)
-            bands.push_back({left, top, right - left, std::min(kBandRows, area.Y + area.Height - top)});
+            bands.push_back(
+                {left, top, right - left, std::min(kBandRows, area.Y + area.Height - top)});
     }
-    const int stride = cairo_format_stride_for_width(CAIRO_FORMAT_A8, area.Width);
-    const size_t size = static_cast<size_t>(stride) * static_cast<size_t>(area.Height);
-    if (edges == Edges::AntiAliased && stride > 0 && size <= kKeptMaskBytes) {
-        // One fill for all bands: cairo's set-up costs more than a band's rows. Only the bands'
-        // columns are cleared and read, which hold all the shape covers.
-        const MaskBuffer mask{ThreadMask()};
-        if (mask.bytes.size() < size)
-            mask.bytes.resize(size);
-        uint8_t* const data = mask.bytes.data();
-        for (const Rect& band : bands)
-            for (int y = band.Y; y < band.Y + band.Height; ++y)
-                std::memset(data + static_cast<ptrdiff_t>(y - area.Y) * stride + (band.X - area.X),
-                            0, static_cast<size_t>(band.Width));
-        if (const Status filled = CairoFill([&](cairo_t* cr) { AppendToCairo(cr, figures); },
-                                            fillMode, edges, area, data, stride);
-            filled != Ok)
-            return filled;
-        // A band is handed over as it was cleared, without a look for where its ink lies: the
-        // blend finds that on each row, and a band holds little else.
-        for (const Rect& band : bands) {
-            CopyWindow(data, stride, area, band, coverage);
-            if (const Status taken = take(coverage); taken != Ok)
-                return taken;
-        }
-        return Ok;
-    }
+    if (edges == Edges::AntiAliased)
+        if (const std::optional<Status> filled =
+                FillBandsAtOnce(figures, fillMode, area, bands, take))
+            return *filled;
     for (const Rect& band : bands) {
         if (const Status filled = FillCoverage(figures, fillMode, edges, band, coverage);
             filled != Ok)
