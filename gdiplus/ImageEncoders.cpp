@@ -41,19 +41,36 @@ std::vector<uint8_t> CopyOf(const BYTE* bytes, size_t length) {
     return std::vector<uint8_t>(bytes, bytes + length);
 }
 
+// The encoders' records as GDI+ lists them, in a buffer that holds their strings too; empty when
+// the listing failed or came back shorter than its records. count is what GDI+ said there are,
+// sized whether it said so at all.
+std::vector<uint64_t> ListEncoders(UINT& count, bool& sized) {
+    UINT size = 0;
+    count = 0;
+    g_lastStatus = GdipGetImageEncodersSize(&count, &size);
+    sized = g_lastStatus == Ok;
+    if (!sized)
+        return {};
+    std::vector<uint64_t> buffer((static_cast<size_t>(size) + 7) / 8, 0);
+    g_lastStatus =
+        GdipGetImageEncoders(count, size, reinterpret_cast<ImageCodecInfo*>(buffer.data()));
+    if (g_lastStatus != Ok || static_cast<size_t>(size) < count * sizeof(ImageCodecInfo))
+        return {};
+    return buffer;
+}
+
 }  // namespace
 
 int32_t GetImageEncoders(std::vector<EncoderInfo>& encoders) {
-    UINT count = 0, size = 0;
-    g_lastStatus = GdipGetImageEncodersSize(&count, &size);
-    if (g_lastStatus != Ok)
+    UINT count = 0;
+    bool sized = false;
+    const std::vector<uint64_t> buffer = ListEncoders(count, sized);
+    if (!sized)
         return 0;
     encoders.assign(count, EncoderInfo{});
-    std::vector<uint64_t> buffer((static_cast<size_t>(size) + 7) / 8, 0);
-    auto* infos = reinterpret_cast<ImageCodecInfo*>(buffer.data());
-    g_lastStatus = GdipGetImageEncoders(count, size, infos);
-    if (g_lastStatus != Ok || static_cast<size_t>(size) < count * sizeof(ImageCodecInfo))
+    if (buffer.empty())
         return static_cast<int32_t>(count);
+    const auto* infos = reinterpret_cast<const ImageCodecInfo*>(buffer.data());
     for (UINT i = 0; i < count; ++i) {
         const ImageCodecInfo& info = infos[i];
         EncoderInfo& encoder = encoders[i];
@@ -76,11 +93,14 @@ int32_t GetImageEncoders(std::vector<EncoderInfo>& encoders) {
 }
 
 std::string GetEncoderClsid(std::string_view format) {
-    std::vector<EncoderInfo> encoders;
-    const int32_t count = GetImageEncoders(encoders);
-    for (int32_t i = 0; i < count; ++i)
-        if (encoders[i].FormatID == format)
-            return encoders[i].Clsid;
+    // Every save asks this: only the format of each record is made text, not all its fields.
+    UINT count = 0;
+    bool sized = false;
+    const std::vector<uint64_t> buffer = ListEncoders(count, sized);
+    const auto* infos = reinterpret_cast<const ImageCodecInfo*>(buffer.data());
+    for (UINT i = 0; !buffer.empty() && i < count; ++i)
+        if (GuidToText(infos[i].FormatID) == format)
+            return GuidToText(infos[i].Clsid);
     return {};
 }
 

@@ -68,6 +68,31 @@ private:
     std::array<std::unique_ptr<Plane>, kCharacters / kPlaneSize> planes_;
 };
 
+struct DrawnGlyphHash {
+    std::size_t operator()(const DrawnGlyphKey& key) const {
+        uint64_t h = key.glyph;
+        h = h * 31 + static_cast<uint64_t>(key.mode) * 4 + key.slant * 2 + key.embolden;
+        h = h * 0x9E3779B97F4A7C15u + static_cast<uint64_t>(key.shiftX);
+        h = h * 0x9E3779B97F4A7C15u + static_cast<uint64_t>(key.shiftY);
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+// The glyphs drawn at a face's size: the same text drawn again, as a program that redraws does,
+// loads and renders none of them again. Bounded in bytes, and a glyph larger than a small share
+// of the bound is drawn afresh each time instead.
+struct DrawnGlyphs {
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
+    static constexpr std::size_t kMaxGlyphBytes = kMaxBytes / 64;
+    std::unordered_map<DrawnGlyphKey, DrawnGlyph, DrawnGlyphHash> glyphs;
+    std::size_t bytes = 0;
+
+    void Clear() {
+        glyphs.clear();
+        bytes = 0;
+    }
+};
+
 struct Faces {
     std::mutex mutex;
     FT_Library library = nullptr;
@@ -87,6 +112,8 @@ struct Faces {
         std::optional<FT_Int32> shapingFlags;
         // Ink extents of glyphs at that size, by glyph and load flags.
         std::unordered_map<uint64_t, InkExtent> inks;
+        // Glyphs drawn at that size.
+        DrawnGlyphs drawn;
     };
     using Key = std::tuple<std::string, int, const FontBytes*>;
     using KeyView = std::tuple<std::string_view, int, const FontBytes*>;
@@ -272,6 +299,7 @@ void SetPixelSize(FT_Face face, double emPixels) {
         return;
     entry->size = size;
     entry->inks.clear();
+    entry->drawn.Clear();
     if (entry->freeType) {
         hb_ft_font_changed(entry->freeType);
         FollowScale(*entry);
@@ -301,6 +329,31 @@ void RememberInk(FT_Face face, unsigned glyph, FT_Int32 flags, const InkExtent& 
     if (inks.size() >= kMaxRemembered)
         inks.clear();
     inks[static_cast<uint64_t>(glyph) << 32 | static_cast<uint32_t>(flags)] = ink;
+}
+
+const DrawnGlyph* KnownDrawnGlyph(FT_Face face, const DrawnGlyphKey& key) {
+    Faces& faces = TheFaces();
+    auto found = faces.byFace.find(face);
+    if (found == faces.byFace.end())
+        return nullptr;
+    const auto& glyphs = found->second->drawn.glyphs;
+    auto known = glyphs.find(key);
+    return known == glyphs.end() ? nullptr : &known->second;
+}
+
+void RememberDrawnGlyph(FT_Face face, const DrawnGlyphKey& key, const DrawnGlyph& drawn) {
+    Faces& faces = TheFaces();
+    auto found = faces.byFace.find(face);
+    const std::size_t size = sizeof(DrawnGlyph) + drawn.alpha.size();
+    if (found == faces.byFace.end() || size > DrawnGlyphs::kMaxGlyphBytes)
+        return;
+    DrawnGlyphs& kept = found->second->drawn;
+    if (kept.glyphs.contains(key))
+        return;
+    if (kept.bytes + size > DrawnGlyphs::kMaxBytes)
+        kept.Clear();
+    kept.glyphs.emplace(key, drawn);
+    kept.bytes += size;
 }
 
 hb_font_t* ShapingFont(FT_Face face, FT_Int32 loadFlags) {

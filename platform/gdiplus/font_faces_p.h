@@ -8,8 +8,10 @@
 
 #include <hb.h>
 
+#include <cstdint>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/gdiplus/font_source_p.h"
 
@@ -37,6 +39,33 @@ struct InkExtent {
 // remembering one; a new size forgets them. FaceLock must be held.
 std::optional<InkExtent> KnownInk(FT_Face face, unsigned glyph, FT_Int32 flags);
 void RememberInk(FT_Face face, unsigned glyph, FT_Int32 flags, const InkExtent& ink);
+
+// A glyph's coverage as drawn upright: one byte a pixel in rows of width, its top left corner
+// relative to the whole pixel of its pen position.
+struct DrawnGlyph {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> alpha;
+};
+// What decides a drawn glyph's pixels at a face's size: the glyph, how it is loaded (mode,
+// slant, weight) and the 26.6 fraction of a pixel its outline is moved by.
+struct DrawnGlyphKey {
+    unsigned glyph = 0;
+    int mode = 0;
+    bool slant = false;
+    bool embolden = false;
+    long shiftX = 0;
+    long shiftY = 0;
+
+    bool operator==(const DrawnGlyphKey&) const = default;
+};
+// The glyph remembered as drawn with key at the face's current size, null when none is, and
+// remembering one; a new size forgets them. The answer lasts until the next RememberDrawnGlyph
+// or size. FaceLock must be held.
+const DrawnGlyph* KnownDrawnGlyph(FT_Face face, const DrawnGlyphKey& key);
+void RememberDrawnGlyph(FT_Face face, const DrawnGlyphKey& key, const DrawnGlyph& drawn);
 
 // The HarfBuzz font over face, following the size SetPixelSize gave it, its glyphs loaded with
 // loadFlags. FaceLock must be held.

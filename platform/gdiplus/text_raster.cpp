@@ -16,13 +16,7 @@ namespace {
 using Gdiplus::Rect;
 using Gdiplus::RectF;
 
-struct GlyphImage {
-    int left;
-    int top;
-    int width;
-    int height;
-    std::vector<uint8_t> alpha;
-};
+using GlyphImage = DrawnGlyph;
 
 // The coverage of the glyph slot's bitmap, whatever its pixel mode.
 bool CopySlot(FT_Library library, FT_GlyphSlot slot, GlyphImage& out) {
@@ -130,32 +124,42 @@ bool RenderGlyph(const TextLayout& layout, const PlacedGlyph& placed, const Affi
     const bool transformed = !linear.IsIdentity();
     FT_Face face = placed.face;
     const bool grid = IsGridFit(layout.mode) && !transformed;
-    if (!LoadGlyph(layout, face, placed.glyph, transformed))
-        return false;
-    FT_GlyphSlot slot = face->glyph;
     // Whole pixels go into the placement; what is left of a fractional position into the
     // outline, so unhinted text keeps its sub-pixel spacing.
     const double baseX = grid ? std::round(px) : std::floor(px);
     const double baseY = grid ? std::round(py) : std::floor(py);
-    if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
-        if (transformed) {
-            // FreeType's outlines have y up.
-            FT_Matrix matrix{static_cast<FT_Fixed>(std::lround(linear.a * 65536)),
-                             static_cast<FT_Fixed>(std::lround(-linear.b * 65536)),
-                             static_cast<FT_Fixed>(std::lround(-linear.c * 65536)),
-                             static_cast<FT_Fixed>(std::lround(linear.d * 65536))};
-            FT_Outline_Transform(&slot->outline, &matrix);
+    const long shiftX = grid ? 0 : std::lround((px - baseX) * 64);
+    const long shiftY = grid ? 0 : std::lround((py - baseY) * 64);
+    // An upright glyph's pixels depend on nothing else at the face's size, so it is drawn once.
+    const DrawnGlyphKey key{placed.glyph, static_cast<int>(layout.mode), layout.slant,
+                            layout.embolden, shiftX, shiftY};
+    if (const DrawnGlyph* known = transformed ? nullptr : KnownDrawnGlyph(face, key)) {
+        out = *known;
+    } else {
+        if (!LoadGlyph(layout, face, placed.glyph, transformed))
+            return false;
+        FT_GlyphSlot slot = face->glyph;
+        if (slot->format == FT_GLYPH_FORMAT_OUTLINE) {
+            if (transformed) {
+                // FreeType's outlines have y up.
+                FT_Matrix matrix{static_cast<FT_Fixed>(std::lround(linear.a * 65536)),
+                                 static_cast<FT_Fixed>(std::lround(-linear.b * 65536)),
+                                 static_cast<FT_Fixed>(std::lround(-linear.c * 65536)),
+                                 static_cast<FT_Fixed>(std::lround(linear.d * 65536))};
+                FT_Outline_Transform(&slot->outline, &matrix);
+            }
+            if (!grid)
+                FT_Outline_Translate(&slot->outline, shiftX, -shiftY);
         }
-        if (!grid)
-            FT_Outline_Translate(&slot->outline, std::lround((px - baseX) * 64),
-                                 -std::lround((py - baseY) * 64));
+        if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
+            FT_Render_Glyph(slot,
+                            IsMono(layout.mode) ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) != 0)
+            return false;
+        if (!CopySlot(slot->library, slot, out))
+            return false;
+        if (!transformed)
+            RememberDrawnGlyph(face, key, out);
     }
-    if (slot->format != FT_GLYPH_FORMAT_BITMAP &&
-        FT_Render_Glyph(slot, IsMono(layout.mode) ? FT_RENDER_MODE_MONO : FT_RENDER_MODE_NORMAL) !=
-            0)
-        return false;
-    if (!CopySlot(slot->library, slot, out))
-        return false;
     out.left += static_cast<int>(baseX);
     out.top += static_cast<int>(baseY);
     return true;

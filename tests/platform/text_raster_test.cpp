@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/gdiplus/font_faces_p.h"
 #include "platform/gdiplus/font_p.h"
@@ -110,6 +112,78 @@ TEST_F(TextRasterTest, BitmapsAndHintingServeOnlyTextThatStandsAsItIs) {
     // Scaled twice: twice as tall.
     const cg::Coverage doubled = Rasterize(layout, cg::Affine{2, 0, 0, 2, 0, 0});
     EXPECT_NEAR(doubled.height, 2 * straight.height, 3);
+}
+
+// Glyphs drawn once are kept per face and size and drawn again from memory. Drawings that
+// differ in face, size, hint, synthesized style or sub-pixel position, made one after another in
+// any order, each give the pixels the same drawing gives with nothing kept.
+TEST(TextRasterKeptGlyphs, EveryDrawingMatchesOneMadeFresh) {
+    struct Case {
+        const char* family;
+        float size;
+        INT style;
+        TextRenderingHint hint;
+        double dx;
+        double dy;
+    };
+    const Case cases[] = {
+        {"宋体", 12, FontStyleRegular, TextRenderingHintSystemDefault, 0, 0},
+        {"宋体", 12, FontStyleRegular, TextRenderingHintAntiAlias, 0, 0},
+        {"宋体", 12, FontStyleRegular, TextRenderingHintAntiAlias, 0.25, 0.5},
+        {"宋体", 12, FontStyleRegular, TextRenderingHintAntiAlias, 0.75, 0},
+        {"宋体", 12, FontStyleRegular, TextRenderingHintSingleBitPerPixel, 0.5, 0},
+        {"宋体", 12, FontStyleRegular, TextRenderingHintAntiAliasGridFit, 0.5, 0.5},
+        {"宋体", 12, FontStyleBold, TextRenderingHintSystemDefault, 0, 0},
+        {"宋体", 12, FontStyleItalic, TextRenderingHintSystemDefault, 0, 0},
+        {"宋体", 12, FontStyleBoldItalic, TextRenderingHintAntiAlias, 0, 0},
+        {"宋体", 13, FontStyleRegular, TextRenderingHintSystemDefault, 0, 0},
+        {"DejaVu Sans", 12, FontStyleRegular, TextRenderingHintAntiAlias, 0, 0},
+        {"DejaVu Sans", 12, FontStyleRegular, TextRenderingHintSingleBitPerPixelGridFit, 0, 0},
+        {"DejaVu Sans", 12, FontStyleBold, TextRenderingHintAntiAlias, 0, 0},
+        {"DejaVu Sans", 12, FontStyleItalic, TextRenderingHintAntiAlias, 0.5, 0},
+        {"DejaVu Sans", 20, FontStyleRegular, TextRenderingHintAntiAlias, 0, 0},
+    };
+    constexpr size_t kCases = std::size(cases);
+    std::vector<std::unique_ptr<cg::Font>> fonts(kCases);
+    std::vector<cg::TextLayout> layouts(kCases);
+    for (size_t i = 0; i < kCases; ++i) {
+        const auto family = cg::ResolveFamily(cases[i].family);
+        ASSERT_TRUE(family) << cases[i].family;
+        ASSERT_EQ(cg::MakeFont(*family, cases[i].size, cases[i].style, UnitPixel, fonts[i]), Ok);
+        auto lock = cg::FaceLock();
+        ASSERT_TRUE(cg::LayOutText(u"青柚青 Agg", *fonts[i], cg::TextOptions{},
+                                   RectF{0, 0, 0, 0}, 96, cases[i].hint, layouts[i]));
+    }
+    const auto draw = [&](size_t i, bool fresh) {
+        auto lock = cg::FaceLock();
+        // Another size forgets what a face kept.
+        if (fresh)
+            for (const cg::PlacedGlyph& placed : layouts[i].glyphs)
+                cg::SetPixelSize(placed.face, layouts[i].emPixels + 7);
+        return cg::RasterizeText(layouts[i], Rect{0, 0, 200, 200},
+                                 cg::Affine::Translation(cases[i].dx, cases[i].dy));
+    };
+    std::vector<cg::Coverage> fresh;
+    for (size_t i = 0; i < kCases; ++i) {
+        fresh.push_back(draw(i, true));
+        ASSERT_FALSE(fresh.back().Empty()) << i;
+    }
+    // Forwards, backwards and forwards again, so that each drawing follows others of every kind.
+    std::vector<size_t> order;
+    for (size_t i = 0; i < kCases; ++i)
+        order.push_back(i);
+    for (size_t i = kCases; i-- > 0;)
+        order.push_back(i);
+    for (size_t i = 0; i < kCases; ++i)
+        order.push_back(i);
+    for (const size_t i : order) {
+        const cg::Coverage kept = draw(i, false);
+        EXPECT_EQ(kept.x, fresh[i].x) << i;
+        EXPECT_EQ(kept.y, fresh[i].y) << i;
+        EXPECT_EQ(kept.width, fresh[i].width) << i;
+        EXPECT_EQ(kept.height, fresh[i].height) << i;
+        EXPECT_EQ(kept.alpha, fresh[i].alpha) << "case " << i;
+    }
 }
 
 }  // namespace
