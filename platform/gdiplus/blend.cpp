@@ -635,6 +635,12 @@ private:
                 uint8_t* const p = pixels + 4 * static_cast<size_t>(i);
                 if (span.cover[i] == 0)
                     continue;
+                // Covered whole, an opaque colour replaces any pixel: the edges of text one bit
+                // a pixel, drawn on a clear canvas, are all such pixels.
+                if (span.cover[i] == 255) {
+                    Format::Store(p, whole_);
+                    continue;
+                }
                 const uint32_t dst = Format::Load(p);
                 Format::Store(p, dst >> 24 == 255
                                      ? over_->MixCoveredOne(dst, span.cover[i])

@@ -215,6 +215,40 @@ TEST(Blend, ColoursOverOpaquePixelsMixEachByteExactly) {
     }
 }
 
+// An opaque colour under coverage, over pixels of every opacity and at every coverage: the
+// straight mix, rounded once, and under full coverage the colour itself, whatever was there.
+TEST(Blend, AnOpaqueColourUnderCoverageMixesOverPixelsOfAnyAlpha) {
+    constexpr ARGB kPaint = 0xFF102030u;
+    for (const ARGB before : {0x00000000u, 0x00FFFFFFu, 0x01FFFFFFu, 0x80336699u, 0xFE808080u,
+                              0xFF123456u}) {
+        SCOPED_TRACE(testing::Message() << std::hex << before);
+        std::vector<uint8_t> cover(256);
+        for (int x = 0; x < 256; ++x)
+            cover[x] = static_cast<uint8_t>(x);
+        Row row(PixelFormat32bppARGB, 256, before);
+        Blend(row.Target(), CoverageOf(cover), nullptr, SolidPaint(kPaint), {});
+        for (int x = 0; x < 256; ++x) {
+            const uint64_t whole = 255 * 255 * 255;
+            const uint64_t s = 255 * uint64_t{cover[x]} * 255;
+            const uint64_t rest = whole - s;
+            const uint64_t dstAlpha = before >> 24;
+            const uint64_t alpha = s * 255 + dstAlpha * rest;
+            ARGB expected = before;
+            if (alpha != 0) {
+                expected = static_cast<ARGB>((alpha + whole / 2) / whole) << 24;
+                for (const int shift : {0, 8, 16}) {
+                    const uint64_t mixed = Channel(kPaint, shift) * s * 255 +
+                                           Channel(before, shift) * dstAlpha * rest;
+                    expected |= static_cast<ARGB>((mixed + alpha / 2) / alpha) << shift;
+                }
+            }
+            ASSERT_EQ(row.At(x), expected) << "coverage " << x;
+        }
+        EXPECT_EQ(row.At(255), kPaint);
+        EXPECT_EQ(row.At(0), before);
+    }
+}
+
 TEST(Blend, GammaCorrectBlendingMixesLinearLight) {
     for (bool gamma : {false, true}) {
         Row row(PixelFormat32bppARGB, 1, 0xFF000000);
