@@ -7,6 +7,7 @@
 #include <string>
 
 #include <sys/sysinfo.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "platform/gdiplus/gdiplus.h"
@@ -102,6 +103,37 @@ TEST(ZeroedPagesTest, OnlyABlockOfTheSameSizeIsHandedOutAgain) {
     EXPECT_TRUE(AllZero(same, kCanvasBytes));
     UnmapZeroedPages(same, kCanvasBytes);
     UnmapZeroedPages(larger, other);
+}
+
+// A forked child has pages of its own: what the parent has touched tells nothing of them. A
+// block the child writes where the parent never did must still come back to it all zero.
+TEST(ZeroedPagesTest, AForkedChildTellsItsOwnTouchedPages) {
+    uint8_t* block = MapZeroedPages(kCanvasBytes);
+    ASSERT_NE(block, nullptr);
+    block[0] = 1;
+    UnmapZeroedPages(block, kCanvasBytes);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        uint8_t* mine = MapZeroedPages(kCanvasBytes);
+        if (!mine)
+            _exit(2);
+        std::memset(mine + kCanvasBytes - 3 * 4096, 0x3C, 3 * 4096);
+        mine[4096 * 300] = 0x3C;
+        UnmapZeroedPages(mine, kCanvasBytes);
+        uint8_t* again = MapZeroedPages(kCanvasBytes);
+        _exit(again && AllZero(again, kCanvasBytes) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    uint8_t* again = MapZeroedPages(kCanvasBytes);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(AllZero(again, kCanvasBytes));
+    UnmapZeroedPages(again, kCanvasBytes);
 }
 
 class ZeroedCanvasTest : public BitmapSessionFixture {};
