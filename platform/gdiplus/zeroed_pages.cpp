@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <utility>
 #include <vector>
@@ -30,19 +31,24 @@ size_t PageSize() {
 }
 
 // Clears the pages of the block for which touched(i) holds, unless together they pass what a
-// kept block may hold. Most of a large block is never touched, so whole words of eight pages
-// with none touched (wordTouched(i) false) are passed over at once.
+// kept block may hold. Most of a large block is never touched, so runs of eight pages with none
+// touched (wordTouched(i) false for the eight from i) are passed over at once.
 template <class Touched, class WordTouched>
 bool ClearPages(uint8_t* pages, size_t count, Touched touched, WordTouched wordTouched) {
     const size_t page = PageSize();
-    const size_t whole = count - count % 8;
     size_t seen = 0;
-    for (size_t i = 0; i < count; ++i)
+    for (size_t i = 0; i < count;) {
+        if (i + 8 <= count && !wordTouched(i)) {
+            i += 8;
+            continue;
+        }
         seen += touched(i);
+        ++i;
+    }
     if (seen * page > kKeptTouchedBytes)
         return false;
     for (size_t first = 0; first < count;) {
-        if (first % 8 == 0 && first < whole && !wordTouched(first)) {
+        if (first + 8 <= count && !wordTouched(first)) {
             first += 8;
             continue;
         }
@@ -142,9 +148,9 @@ bool ClearTouchedPages(uint8_t* pages, size_t size) {
         return ClearResidentPages(pages, size);
     const size_t page = PageSize();
     const size_t count = (size + page - 1) / page;
-    std::vector<uint64_t> entries;
+    std::unique_ptr<uint64_t[]> entries;
     try {
-        entries.resize(count);
+        entries = std::make_unique_for_overwrite<uint64_t[]>(count);
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -152,7 +158,7 @@ bool ClearTouchedPages(uint8_t* pages, size_t size) {
     const off_t at = static_cast<off_t>(reinterpret_cast<uintptr_t>(pages) / page * sizeof(uint64_t));
     size_t done = 0;
     while (done < bytes) {
-        const ssize_t got = pread(pageMap, reinterpret_cast<char*>(entries.data()) + done,
+        const ssize_t got = pread(pageMap, reinterpret_cast<char*>(entries.get()) + done,
                                   bytes - done, at + static_cast<off_t>(done));
         if (got <= 0)
             return false;
@@ -162,10 +168,8 @@ bool ClearTouchedPages(uint8_t* pages, size_t size) {
     return ClearPages(
         pages, count, [&](size_t i) { return (entries[i] & kTouched) != 0; },
         [&](size_t first) {
-            uint64_t any = 0;
-            for (size_t i = first; i < first + 8; ++i)
-                any |= entries[i];
-            return (any & kTouched) != 0;
+            const uint64_t* e = entries.get() + first;
+            return ((e[0] | e[1] | e[2] | e[3] | e[4] | e[5] | e[6] | e[7]) & kTouched) != 0;
         });
 }
 
