@@ -93,13 +93,18 @@ int32_t GetImageEncoders(std::vector<EncoderInfo>& encoders) {
 }
 
 std::string GetEncoderClsid(std::string_view format) {
-    // Every save asks this: only the format of each record is made text, not all its fields.
+    // Every save asks this. A format text names an encoder only when it is the very text of the
+    // encoder's format GUID, so it is read as a GUID once and compared as one, rather than each
+    // encoder's format being made text.
     UINT count = 0;
     bool sized = false;
     const std::vector<uint64_t> buffer = ListEncoders(count, sized);
+    const GuidBytes wanted = TextToGuid(format);
+    if (GuidToText(wanted) != format)
+        return {};
     const auto* infos = reinterpret_cast<const ImageCodecInfo*>(buffer.data());
     for (UINT i = 0; !buffer.empty() && i < count; ++i)
-        if (GuidToText(infos[i].FormatID) == format)
+        if (std::memcmp(&infos[i].FormatID, wanted.data(), wanted.size()) == 0)
             return GuidToText(infos[i].Clsid);
     return {};
 }

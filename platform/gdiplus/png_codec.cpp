@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/gdiplus/codecs_p.h"
@@ -34,6 +35,9 @@ constexpr png_alloc_size_t kMaxChunkBytes = 8 * 1024 * 1024;
 // memory level 4 (a hash table of 4 KiB) instead of 8 (64 KiB).
 constexpr uint64_t kSmallPictureBytes = 64 * 1024;
 constexpr int kSmallPictureMemLevel = 4;
+// What a writer gathers before passing it to the stream: the whole file of a small picture, and
+// few writes of a large one.
+constexpr size_t kWriteGatherBytes = 4096;
 // Pictures in which at least half of the pixels repeat the one on their left are written
 // without row filters.
 constexpr uint64_t kRunsNumerator = 1, kRunsDenominator = 2;
@@ -47,6 +51,11 @@ struct PngIo {
     IStream* stream;
     // Set before a longjmp that is not libpng's own error; libpng's errors mean damaged data.
     Status failure;
+    // Where a writer gathers libpng's pieces (a chunk's length, type, data and check each come
+    // separately) before handing them to the stream; none when capacity is 0.
+    png_bytep pending = nullptr;
+    size_t capacity = 0;
+    size_t held = 0;
 };
 
 void FailWith(png_structp png, Status status, const char* message) {
@@ -77,8 +86,7 @@ void ReadFromStream(png_structp png, png_bytep data, size_t length) {
     }
 }
 
-void WriteToStream(png_structp png, png_bytep data, size_t length) {
-    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+void PassToStream(png_structp png, PngIo* io, png_const_bytep data, size_t length) {
     while (length > 0) {
         const ULONG offered = static_cast<ULONG>(std::min<size_t>(length, 1u << 30));
         ULONG written = 0;
@@ -88,6 +96,24 @@ void WriteToStream(png_structp png, png_bytep data, size_t length) {
         data += written;
         length -= written;
     }
+}
+
+void PassPending(png_structp png, PngIo* io) {
+    const size_t held = std::exchange(io->held, 0);
+    PassToStream(png, io, io->pending, held);
+}
+
+void WriteToStream(png_structp png, png_bytep data, size_t length) {
+    auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
+    if (length > io->capacity - io->held) {
+        PassPending(png, io);
+        if (length >= io->capacity) {
+            PassToStream(png, io, data, length);
+            return;
+        }
+    }
+    std::memcpy(io->pending + io->held, data, length);
+    io->held += length;
 }
 
 void FlushStream(png_structp) {}
@@ -300,6 +326,7 @@ Status WriteImage(png_structp png, png_infop info, PngIo* io, UINT width, UINT h
         png_write_image(png, rows);
     }
     png_write_end(png, nullptr);
+    PassPending(png, io);
     return Ok;
 }
 
@@ -359,7 +386,8 @@ Status EncodePng(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
             rows[y] = first + static_cast<size_t>(y) * width * 4;
     }
 
-    PngIo io{stream, Ok};
+    std::array<png_byte, kWriteGatherBytes> pending;
+    PngIo io{stream, Ok, pending.data(), pending.size()};
     WriteGuard guard;
     guard.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
     if (!guard.png)

@@ -660,6 +660,71 @@ TEST_F(PngTest, RandomlyDamagedFilesDecodeOrFailButNeverCrash) {
     }
 }
 
+// A stream that takes a budget of bytes and refuses the rest, taking part of a write that
+// reaches past the budget.
+class FullStream final : public IStream {
+public:
+    explicit FullStream(uint64_t budget) : budget_(budget) {}
+    const Stream& Inner() const { return inner_; }
+
+    HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
+    ULONG AddRef() override { return 1; }
+    ULONG Release() override { return 1; }
+    HRESULT Read(void* pv, ULONG cb, ULONG* read) override {
+        return inner_.get()->Read(pv, cb, read);
+    }
+    HRESULT Write(const void* pv, ULONG cb, ULONG* written) override {
+        const ULONG taken = static_cast<ULONG>(std::min<uint64_t>(cb, budget_));
+        if (written)
+            *written = 0;
+        if (taken == 0)
+            return STG_E_MEDIUMFULL;
+        budget_ -= taken;
+        return inner_.get()->Write(pv, taken, written);
+    }
+    HRESULT Seek(LARGE_INTEGER move, DWORD origin, ULARGE_INTEGER* position) override {
+        return inner_.get()->Seek(move, origin, position);
+    }
+    HRESULT SetSize(ULARGE_INTEGER size) override { return inner_.get()->SetSize(size); }
+    HRESULT CopyTo(IStream*, ULARGE_INTEGER, ULARGE_INTEGER*, ULARGE_INTEGER*) override {
+        return E_NOTIMPL;
+    }
+    HRESULT Commit(DWORD) override { return S_OK; }
+    HRESULT Revert() override { return E_NOTIMPL; }
+    HRESULT LockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT UnlockRegion(ULARGE_INTEGER, ULARGE_INTEGER, DWORD) override { return E_NOTIMPL; }
+    HRESULT Stat(STATSTG* stat, DWORD flag) override { return inner_.get()->Stat(stat, flag); }
+    HRESULT Clone(IStream**) override { return E_NOTIMPL; }
+
+private:
+    Stream inner_;
+    uint64_t budget_;
+};
+
+// A stream that runs out of room fails the save wherever it runs out, in a small picture's file
+// (written in one piece) and in a large one's (written in many); with room for exactly the
+// file, the save succeeds with the very bytes an unbounded stream gets.
+TEST_F(PngTest, AStreamThatRunsOutOfRoomFailsTheSave) {
+    for (const auto& [width, height] : {std::pair{41, 9}, {700, 300}}) {
+        GpBitmap* source = Gradient(width, height, PixelFormat32bppARGB);
+        const Bytes whole = codec_test::Save(source, kPngEncoder, nullptr);
+        ASSERT_GT(whole.size(), 8u);
+        SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << whole.size());
+        for (const uint64_t budget : {uint64_t{0}, uint64_t{1}, uint64_t{8}, uint64_t{100},
+                                      uint64_t{whole.size() / 2}, uint64_t{whole.size() - 1}}) {
+            if (budget >= whole.size())
+                continue;
+            FullStream full(budget);
+            EXPECT_EQ(GdipSaveImageToStream(source, &full, &kPngEncoder, nullptr), Win32Error)
+                << budget;
+        }
+        FullStream exact(whole.size());
+        EXPECT_EQ(GdipSaveImageToStream(source, &exact, &kPngEncoder, nullptr), Ok);
+        EXPECT_EQ(exact.Inner().Contents(), whole);
+        GdipDisposeImage(source);
+    }
+}
+
 TEST_F(PngTest, SavingNeedsAKnownEncoderAndAnUnlockedBitmap) {
     GpBitmap* bitmap = Gradient(3, 3, PixelFormat32bppARGB);
     Stream stream;
