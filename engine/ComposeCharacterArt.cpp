@@ -36,6 +36,14 @@ std::optional<size_t> ArtLength(const ArgbPixels& pixels, const ArtGlyphs& glyph
     return bytes;
 }
 
+// The default glyph of filled or empty pixels as its round trip through UTF-16 gives it. The
+// code page never changes, so each is converted once for the process, not once a call.
+const std::string& DefaultGlyph(bool filled) {
+    static const std::string emptyGlyph = UnicodeToAnsi(AnsiToUnicode("\xA1\xF0"));
+    static const std::string filledGlyph = UnicodeToAnsi(AnsiToUnicode("\xA1\xF1"));
+    return filled ? filledGlyph : emptyGlyph;
+}
+
 Outcome Compose(std::span<const uint8_t> png, const ArtGlyphs& glyphs, std::string& art) {
     Image picture;
     if (png.empty() || !picture.LoadFromBytes(png))
@@ -86,8 +94,8 @@ std::string ComposeCharacterArt(std::span<const uint8_t> png,
     // same, since a glyph converts the same way every time.
     ArtGlyphs glyphs;
     const Outcome converted = Guarded([&] {
-        glyphs.empty = UnicodeToAnsi(emptyGlyph ? *emptyGlyph : AnsiToUnicode("\xA1\xF0"));
-        glyphs.filled = UnicodeToAnsi(filledGlyph ? *filledGlyph : AnsiToUnicode("\xA1\xF1"));
+        glyphs.empty = emptyGlyph ? UnicodeToAnsi(*emptyGlyph) : DefaultGlyph(false);
+        glyphs.filled = filledGlyph ? UnicodeToAnsi(*filledGlyph) : DefaultGlyph(true);
         glyphs.lineEnd = "\r\n";
         return Outcome::Done;
     });
