@@ -332,22 +332,19 @@ void RememberInk(FT_Face face, unsigned glyph, FT_Int32 flags, const InkExtent& 
 }
 
 const DrawnGlyph* KnownDrawnGlyph(FT_Face face, const DrawnGlyphKey& key) {
-    Faces& faces = TheFaces();
-    auto found = faces.byFace.find(face);
-    if (found == faces.byFace.end())
+    const Faces::Entry* entry = TheFaces().Find(face);
+    if (!entry)
         return nullptr;
-    const auto& glyphs = found->second->drawn.glyphs;
-    auto known = glyphs.find(key);
-    return known == glyphs.end() ? nullptr : &known->second;
+    auto known = entry->drawn.glyphs.find(key);
+    return known == entry->drawn.glyphs.end() ? nullptr : &known->second;
 }
 
 void RememberDrawnGlyph(FT_Face face, const DrawnGlyphKey& key, const DrawnGlyph& drawn) {
-    Faces& faces = TheFaces();
-    auto found = faces.byFace.find(face);
+    Faces::Entry* entry = TheFaces().Find(face);
     const std::size_t size = sizeof(DrawnGlyph) + drawn.alpha.size();
-    if (found == faces.byFace.end() || size > DrawnGlyphs::kMaxGlyphBytes)
+    if (!entry || size > DrawnGlyphs::kMaxGlyphBytes)
         return;
-    DrawnGlyphs& kept = found->second->drawn;
+    DrawnGlyphs& kept = entry->drawn;
     if (kept.glyphs.contains(key))
         return;
     if (kept.bytes + size > DrawnGlyphs::kMaxBytes)
