@@ -6,10 +6,6 @@
 #include <set>
 #include <vector>
 
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
-
 #include "platform/gdiplus/objects_p.h"
 
 using namespace Gdiplus;
@@ -31,23 +27,6 @@ Status HookNotification(ULONG_PTR* token) {
 }
 
 void UnhookNotification(ULONG_PTR) {}
-
-// Drawing, cropping and the codecs go through buffers of a hundred kilobytes and more on every
-// call: a cropped picture, zlib's window, a decoded copy. glibc gives the top of its heap back to
-// the kernel as soon as 128 KiB lie free there, so a program that draws over and over faults
-// each of those pages in again every time, at a dozen microseconds a page, which is more than
-// the work done in them. The heap keeps a few MiB at its top instead, and blocks below 1 MiB stay
-// on it (larger pixel buffers are mapped by the bitmap itself). Setting one threshold ends
-// glibc's own adapting of both, so both are set, to values within the range it adapts them in.
-void KeepHeapTop() {
-#if defined(__GLIBC__)
-    static std::once_flag once;
-    std::call_once(once, [] {
-        mallopt(M_MMAP_THRESHOLD, 1 << 20);
-        mallopt(M_TRIM_THRESHOLD, 4 << 20);
-    });
-#endif
-}
 
 }  // namespace
 
@@ -82,7 +61,6 @@ Status GdiplusStartup(ULONG_PTR* token, const GdiplusStartupInput* input,
         g_openTokens.insert(g_lastToken);
         *token = g_lastToken;
         Objects().Open();
-        KeepHeapTop();
         return Ok;
     });
 }
