@@ -353,17 +353,13 @@ public:
         const __m128i alphas = _mm_set1_epi32(static_cast<int>(0xFF000000u));
         const __m128i full = _mm_set1_epi16(255);
         const __m128i half = _mm_set1_epi16(128);
-        const __m128i by257 = _mm_set1_epi16(257);
         const __m128i colour =
             _mm_set_epi16(255, static_cast<short>(colour_[2]), static_cast<short>(colour_[1]),
                           static_cast<short>(colour_[0]), 255, static_cast<short>(colour_[2]),
                           static_cast<short>(colour_[1]), static_cast<short>(colour_[0]));
         const auto mix = [&](__m128i pixels, __m128i shares) {
-            const __m128i t = _mm_add_epi16(
-                _mm_add_epi16(_mm_mullo_epi16(pixels, _mm_sub_epi16(full, shares)),
-                              _mm_mullo_epi16(colour, shares)),
-                half);
-            return _mm_mulhi_epu16(t, by257);
+            return MixLanes(pixels, _mm_sub_epi16(full, shares),
+                            _mm_add_epi16(_mm_mullo_epi16(colour, shares), half));
         };
         // Mixes four pixels when all are opaque; false, with nothing changed, if not.
         const auto mixGroup = [&](__m128i& pixels, uint32_t shares) {
@@ -500,12 +496,17 @@ private:
     }
 
 #if defined(__SSE2__)
+    // 16-bit lanes of channels mixed as (t + t ÷ 256) ÷ 256 of t = lane × keep + source: the high
+    // half of t × 257.
+    static __m128i MixLanes(__m128i lanes, __m128i keep, __m128i source) {
+        return _mm_mulhi_epu16(_mm_add_epi16(_mm_mullo_epi16(lanes, keep), source),
+                               _mm_set1_epi16(257));
+    }
+
     static __m128i MixFour(__m128i pixels, const Factors& factors) {
         const __m128i zero = _mm_setzero_si128();
-        const __m128i by257 = _mm_set1_epi16(257);
         const auto mix = [&](__m128i lanes) {
-            return _mm_mulhi_epu16(
-                _mm_add_epi16(_mm_mullo_epi16(lanes, factors.keep), factors.source), by257);
+            return MixLanes(lanes, factors.keep, factors.source);
         };
         return _mm_packus_epi16(mix(_mm_unpacklo_epi8(pixels, zero)),
                                 mix(_mm_unpackhi_epi8(pixels, zero)));
