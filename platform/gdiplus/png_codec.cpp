@@ -38,6 +38,9 @@ constexpr int kSmallPictureMemLevel = 4;
 // What a writer gathers before passing it to the stream: the whole file of a small picture, and
 // few writes of a large one.
 constexpr size_t kWriteGatherBytes = 4096;
+// What a reader reads ahead of libpng: a small picture in one read, and a large one in pieces
+// as large as libpng's own reads of its image data.
+constexpr size_t kReadAheadBytes = 4096;
 // Pictures in which at least half of the pixels repeat the one on their left are written
 // without row filters.
 constexpr uint64_t kRunsNumerator = 1, kRunsDenominator = 2;
@@ -52,10 +55,12 @@ struct PngIo {
     // Set before a longjmp that is not libpng's own error; libpng's errors mean damaged data.
     Status failure;
     // Where a writer gathers libpng's pieces (a chunk's length, type, data and check each come
-    // separately) before handing them to the stream; none when capacity is 0.
+    // separately) before handing them to the stream, and where a reader keeps what it read
+    // ahead (taken of the held bytes already passed on); none when capacity is 0.
     png_bytep pending = nullptr;
     size_t capacity = 0;
     size_t held = 0;
+    size_t taken = 0;
 };
 
 void FailWith(png_structp png, Status status, const char* message) {
@@ -73,16 +78,36 @@ void OnError(png_structp png, png_const_charp) {
 
 void OnWarning(png_structp, png_const_charp) {}
 
+// One read of at most length bytes from the stream; fails the decoding when it has none.
+size_t ReadSome(png_structp png, PngIo* io, png_bytep data, size_t length) {
+    ULONG read = 0;
+    const HRESULT hr =
+        io->stream->Read(data, static_cast<ULONG>(std::min<size_t>(length, 1u << 30)), &read);
+    if (FAILED(hr) || read == 0)
+        FailWith(png, InvalidParameter, "stream ended inside the image");
+    return read;
+}
+
+// libpng asks for a chunk's length, type, data and check one at a time; a reader with a
+// buffer takes them from a few reads ahead instead of a stream call for each.
 void ReadFromStream(png_structp png, png_bytep data, size_t length) {
     auto* io = static_cast<PngIo*>(png_get_io_ptr(png));
     while (length > 0) {
-        const ULONG asked = static_cast<ULONG>(std::min<size_t>(length, 1u << 30));
-        ULONG read = 0;
-        const HRESULT hr = io->stream->Read(data, asked, &read);
-        if (FAILED(hr) || read == 0)
-            FailWith(png, InvalidParameter, "stream ended inside the image");
-        data += read;
-        length -= read;
+        if (io->taken == io->held) {
+            if (length >= io->capacity) {
+                const size_t read = ReadSome(png, io, data, length);
+                data += read;
+                length -= read;
+                continue;
+            }
+            io->held = ReadSome(png, io, io->pending, io->capacity);
+            io->taken = 0;
+        }
+        const size_t part = std::min(length, io->held - io->taken);
+        std::memcpy(data, io->pending + io->taken, part);
+        io->taken += part;
+        data += part;
+        length -= part;
     }
 }
 
@@ -331,7 +356,8 @@ Status WriteImage(png_structp png, png_infop info, PngIo* io, UINT width, UINT h
 }
 
 Status DecodePng(IStream* stream, std::unique_ptr<Bitmap>& out) {
-    PngIo io{stream, Ok};
+    std::array<png_byte, kReadAheadBytes> ahead;
+    PngIo io{stream, Ok, ahead.data(), ahead.size()};
     ReadGuard guard;
     guard.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &io, OnError, OnWarning);
     if (!guard.png)

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <vector>
 
 namespace charart::gdiplus {
 
@@ -19,6 +21,22 @@ namespace charart::gdiplus {
 uint8_t* MapZeroedPages(size_t size);
 // Gives back what MapZeroedPages(size) handed out.
 void UnmapZeroedPages(uint8_t* pages, size_t size);
+
+// Pages [first, end) of a block, counted from its start.
+struct PageRun {
+    size_t first;
+    size_t end;
+};
+
+// The ways of telling which pages of a block were touched: the page map's scan, its entries
+// read one per page, and residency (only where there is no swap). UnmapZeroedPages takes the
+// first that answers.
+enum class PageLookup { Scan, PageMap, Residency };
+
+// The runs of touched pages of a block that MapZeroedPages handed out, in order; nullopt when
+// that way cannot tell.
+std::optional<std::vector<PageRun>> TouchedPages(const uint8_t* pages, size_t size,
+                                                 PageLookup way);
 
 // Touched pages that a block may hold and still be kept: beyond this, clearing them costs about
 // what fresh pages would, and the memory is better given back.

@@ -661,17 +661,20 @@ TEST_F(PngTest, RandomlyDamagedFilesDecodeOrFailButNeverCrash) {
 }
 
 // A stream that takes a budget of bytes and refuses the rest, taking part of a write that
-// reaches past the budget.
-class FullStream final : public IStream {
+// reaches past the budget, and that hands out at most a piece of bytes a read.
+class LimitedStream final : public IStream {
 public:
-    explicit FullStream(uint64_t budget) : budget_(budget) {}
+    explicit LimitedStream(uint64_t budget, ULONG piece = ~ULONG{0})
+        : budget_(budget), piece_(piece) {}
+    explicit LimitedStream(const Bytes& bytes, ULONG piece)
+        : inner_(bytes), budget_(0), piece_(piece) {}
     const Stream& Inner() const { return inner_; }
 
     HRESULT QueryInterface(REFIID, void**) override { return E_NOINTERFACE; }
     ULONG AddRef() override { return 1; }
     ULONG Release() override { return 1; }
     HRESULT Read(void* pv, ULONG cb, ULONG* read) override {
-        return inner_.get()->Read(pv, cb, read);
+        return inner_.get()->Read(pv, std::min(cb, piece_), read);
     }
     HRESULT Write(const void* pv, ULONG cb, ULONG* written) override {
         const ULONG taken = static_cast<ULONG>(std::min<uint64_t>(cb, budget_));
@@ -699,6 +702,7 @@ public:
 private:
     Stream inner_;
     uint64_t budget_;
+    ULONG piece_;
 };
 
 // A stream that runs out of room fails the save wherever it runs out, in a small picture's file
@@ -714,14 +718,34 @@ TEST_F(PngTest, AStreamThatRunsOutOfRoomFailsTheSave) {
                                       uint64_t{whole.size() / 2}, uint64_t{whole.size() - 1}}) {
             if (budget >= whole.size())
                 continue;
-            FullStream full(budget);
+            LimitedStream full(budget);
             EXPECT_EQ(GdipSaveImageToStream(source, &full, &kPngEncoder, nullptr), Win32Error)
                 << budget;
         }
-        FullStream exact(whole.size());
+        LimitedStream exact(whole.size());
         EXPECT_EQ(GdipSaveImageToStream(source, &exact, &kPngEncoder, nullptr), Ok);
         EXPECT_EQ(exact.Inner().Contents(), whole);
         GdipDisposeImage(source);
+    }
+}
+
+// However few bytes a stream hands out a read (past the signature, which is read whole), the
+// picture decodes to the same pixels: a small file read ahead of libpng and a large one whose
+// image data passes the read-ahead.
+TEST_F(PngTest, AStreamThatHandsOutFewBytesAReadDecodesTheSame) {
+    for (const auto& [width, height] : {std::pair{41, 9}, {700, 300}}) {
+        GpBitmap* source = Gradient(width, height, PixelFormat32bppARGB);
+        const Bytes file = codec_test::Save(source, kPngEncoder, nullptr);
+        const std::vector<ARGB> expected = Pixels(source);
+        GdipDisposeImage(source);
+        for (const ULONG piece : {ULONG{8}, ULONG{13}, ULONG{4099}, ~ULONG{0}}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << piece);
+            LimitedStream stream(file, piece);
+            GpBitmap* loaded = nullptr;
+            ASSERT_EQ(GdipCreateBitmapFromStream(&stream, &loaded), Ok);
+            EXPECT_EQ(Pixels(loaded), expected);
+            GdipDisposeImage(loaded);
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <sys/sysinfo.h>
 #include <sys/wait.h>
@@ -18,6 +19,9 @@ using namespace Gdiplus;
 using namespace Gdiplus::DllExports;
 using charart::gdiplus::kKeptTouchedBytes;
 using charart::gdiplus::MapZeroedPages;
+using charart::gdiplus::PageLookup;
+using charart::gdiplus::PageRun;
+using charart::gdiplus::TouchedPages;
 using charart::gdiplus::UnmapZeroedPages;
 
 namespace {
@@ -79,6 +83,61 @@ TEST(ZeroedPagesTest, AReturnedBlockComesBackAllZero) {
         ASSERT_NE(again, nullptr);
         EXPECT_TRUE(AllZero(again, kCanvasBytes));
         UnmapZeroedPages(again, kCanvasBytes);
+    }
+}
+
+// Every way of telling touched pages that answers on this system gives the same runs: the
+// pages written and no others, joined where they follow one another. Each pattern has a block
+// size of its own, so that its block is fresh rather than one kept from before.
+TEST(ZeroedPagesTest, EveryWayTellsTheTouchedPagesExactly) {
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    struct Pattern {
+        std::string name;
+        std::function<std::vector<size_t>(size_t pages)> written;  // page indexes, in order
+    };
+    const Pattern patterns[] = {
+        {"none", [](size_t) { return std::vector<size_t>{}; }},
+        {"first and last", [](size_t pages) { return std::vector<size_t>{0, pages - 1}; }},
+        {"a run across a page table",
+         [](size_t) { return std::vector<size_t>{510, 511, 512, 513, 514}; }},
+        // More runs than the scan answers with at once.
+        {"every third page",
+         [](size_t pages) {
+             std::vector<size_t> written;
+             for (size_t i = 1; i < pages; i += 3)
+                 written.push_back(i);
+             return written;
+         }},
+    };
+    size_t size = kCanvasBytes;
+    for (const Pattern& pattern : patterns) {
+        SCOPED_TRACE(pattern.name);
+        size += 5 * page + 123;
+        const size_t pages = (size + page - 1) / page;
+        const std::vector<size_t> written = pattern.written(pages);
+        std::vector<PageRun> expected;
+        for (size_t i : written) {
+            if (!expected.empty() && expected.back().end == i)
+                ++expected.back().end;
+            else
+                expected.push_back(PageRun{i, i + 1});
+        }
+        uint8_t* block = MapZeroedPages(size);
+        ASSERT_NE(block, nullptr);
+        for (size_t i : written)
+            block[std::min(i * page + 17, size - 1)] = 0x42;
+        for (const PageLookup way : {PageLookup::Scan, PageLookup::PageMap, PageLookup::Residency}) {
+            SCOPED_TRACE(static_cast<int>(way));
+            const auto runs = TouchedPages(block, size, way);
+            if (!runs)
+                continue;  // this way cannot tell here
+            ASSERT_EQ(runs->size(), expected.size());
+            for (size_t r = 0; r < expected.size(); ++r) {
+                EXPECT_EQ((*runs)[r].first, expected[r].first);
+                EXPECT_EQ((*runs)[r].end, expected[r].end);
+            }
+        }
+        UnmapZeroedPages(block, size);
     }
 }
 
