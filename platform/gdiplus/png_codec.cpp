@@ -166,10 +166,41 @@ struct WriteGuard {
     ~WriteGuard() { png_destroy_write_struct(&png, &info); }
 };
 
-// Reads the header and sets libpng to deliver every colour type and depth as 8-bit BGRA rows,
-// which are the bytes of unpremultiplied ARGB words.
-Status ReadHeader(png_structp png, png_infop info, PngIo* io, uint64_t available, UINT* width,
-                  UINT* height) {
+// The ARGB word of every index of a palette picture: the palette's colours, opaque unless the
+// picture's tRNS gives their alpha, and opaque black past the palette, as libpng reads an index
+// the palette does not hold.
+using PaletteWords = std::array<uint32_t, 256>;
+
+PaletteWords WordsOfPalette(png_structp png, png_infop info) {
+    PaletteWords words;
+    words.fill(0xFF000000u);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colours, &count) != 0)
+        for (int i = 0; i < std::min(count, 256); ++i)
+            words[i] = 0xFF000000u | uint32_t{colours[i].red} << 16 |
+                       uint32_t{colours[i].green} << 8 | colours[i].blue;
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    if (png_get_tRNS(png, info, &alphas, &alphaCount, nullptr) != 0 && alphas)
+        for (int i = 0; i < std::min(alphaCount, 256); ++i)
+            words[i] = (words[i] & 0x00FFFFFFu) | uint32_t{alphas[i]} << 24;
+    return words;
+}
+
+// How the rows of a picture arrive: as 8-bit BGRA, the bytes of unpremultiplied ARGB words,
+// or, for a palette picture, as one index a byte that the decoder looks up itself (libpng's
+// own expansion of a palette goes a bit at a time and costs several times the look-up).
+struct RowLayout {
+    UINT width = 0;
+    UINT height = 0;
+    std::optional<PaletteWords> palette;
+};
+
+// Reads the header and sets libpng to deliver every colour type and depth in one of the row
+// layouts above.
+Status ReadHeader(png_structp png, png_infop info, PngIo* io, uint64_t available,
+                  RowLayout* layout) {
     if (setjmp(png_jmpbuf(png)))
         return io->failure;
     png_read_info(png, info);
@@ -184,17 +215,24 @@ Status ReadHeader(png_structp png, png_infop info, PngIo* io, uint64_t available
     if (available != UINT64_MAX && packedRow * h > (available + 1024) * kDeflateMaxRatio)
         FailWith(png, InvalidParameter, "image data cannot fit in the stream");
 
-    png_set_expand(png);
-    png_set_scale_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_bgr(png);
+    const bool indexed = colorType == PNG_COLOR_TYPE_PALETTE;
+    if (indexed) {
+        png_set_packing(png);
+    } else {
+        png_set_expand(png);
+        png_set_scale_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+        png_set_bgr(png);
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * 4)
+    if (png_get_rowbytes(png, info) != static_cast<size_t>(w) * (indexed ? 1 : 4))
         FailWith(png, InvalidParameter, "unexpected row layout");
-    *width = w;
-    *height = h;
+    layout->width = w;
+    layout->height = h;
+    if (indexed)
+        layout->palette = WordsOfPalette(png, info);
     return Ok;
 }
 
@@ -203,6 +241,17 @@ Status ReadRows(png_structp png, PngIo* io, png_bytepp rows) {
         return io->failure;
     png_read_image(png, rows);
     return Ok;
+}
+
+// Turns a row of width indexes, held in the last quarter of the row's own bytes, into ARGB
+// words from its start. Word x ends at byte 4x + 3, which is before index x + 1 at 3 × width +
+// x + 1 for every x but the last, whose word takes its own index's place after reading it.
+void ExpandIndexes(uint8_t* row, UINT width, const PaletteWords& words) {
+    const uint8_t* indexes = row + static_cast<size_t>(width) * 3;
+    for (UINT x = 0; x < width; ++x) {
+        const uint32_t word = words[indexes[x]];
+        std::memcpy(row + static_cast<size_t>(x) * 4, &word, 4);
+    }
 }
 
 // Colours of a picture and their indexes, in an open-addressed table of twice the palette's
@@ -371,21 +420,27 @@ Status DecodePng(IStream* stream, std::unique_ptr<Bitmap>& out) {
     png_set_keep_unknown_chunks(guard.png, PNG_HANDLE_CHUNK_NEVER, kSkippedChunks,
                                 static_cast<int>(sizeof(kSkippedChunks) / 5));
 
-    UINT width = 0, height = 0;
+    RowLayout layout;
     const uint64_t available = BytesLeft(stream);
-    if (const Status status = ReadHeader(guard.png, guard.info, &io, available, &width, &height);
+    if (const Status status = ReadHeader(guard.png, guard.info, &io, available, &layout);
         status != Ok)
         return status;
     std::unique_ptr<Bitmap> bitmap;
-    if (const Status status = Bitmap::Create(static_cast<INT>(width), static_cast<INT>(height),
-                                             PixelFormat32bppARGB, bitmap);
+    if (const Status status =
+            Bitmap::Create(static_cast<INT>(layout.width), static_cast<INT>(layout.height),
+                           PixelFormat32bppARGB, bitmap);
         status != Ok)
         return status;
-    std::vector<png_bytep> rows(height);
-    for (UINT y = 0; y < height; ++y)
-        rows[y] = bitmap->Row(y);
+    // Indexes are read into the last quarter of each row and looked up in place.
+    const size_t indexesAt = layout.palette ? static_cast<size_t>(layout.width) * 3 : 0;
+    std::vector<png_bytep> rows(layout.height);
+    for (UINT y = 0; y < layout.height; ++y)
+        rows[y] = bitmap->Row(y) + indexesAt;
     if (const Status status = ReadRows(guard.png, &io, rows.data()); status != Ok)
         return status;
+    if (layout.palette)
+        for (UINT y = 0; y < layout.height; ++y)
+            ExpandIndexes(bitmap->Row(y), layout.width, *layout.palette);
     bitmap->SetRawFormat(ImageFormatPNG);
     out = std::move(bitmap);
     return Ok;

@@ -57,6 +57,8 @@ Bytes MakePng(PngSpec spec) {
         return {};
     }
     png_set_write_fn(png, &out, AppendBytes, nullptr);
+    // Files with palette indexes past the palette are made too, as a damaged file may hold them.
+    png_set_check_for_invalid_index(png, 0);
     png_set_IHDR(png, info, spec.width, spec.height, spec.depth, spec.colorType, spec.interlace,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (!spec.palette.empty())
@@ -134,7 +136,7 @@ std::vector<ARGB> Expected(const PngSpec& spec) {
     std::vector<ARGB> pixels;
     for (const Bytes& row : spec.rows) {
         for (png_uint_32 x = 0; x < spec.width; ++x) {
-            uint32_t a = 255, r, g, b;
+            uint32_t a = 255, r = 0, g = 0, b = 0;
             switch (spec.colorType) {
                 case PNG_COLOR_TYPE_GRAY: {
                     const unsigned s = Sample(row, spec.depth, x);
@@ -158,8 +160,10 @@ std::vector<ARGB> Expected(const PngSpec& spec) {
                     b = To8(Sample(row, spec.depth, 4 * x + 2), spec.depth);
                     a = To8(Sample(row, spec.depth, 4 * x + 3), spec.depth);
                     break;
-                default: {  // palette
+                default: {  // palette; an index past it reads as opaque black
                     const unsigned index = Sample(row, spec.depth, x);
+                    if (index >= spec.palette.size())
+                        break;
                     const png_color& c = spec.palette[index];
                     r = c.red, g = c.green, b = c.blue;
                     if (index < spec.paletteAlpha.size())
@@ -272,6 +276,7 @@ TEST_F(PngTest, EveryColourTypeAndDepthDecodesToExactArgb) {
         int paletteAlpha = 0;
         bool greyKey = false;
         bool withText = false;
+        bool pastPalette = false;  // indexes that the palette does not hold
     };
     const Case cases[] = {
         {"grey 1", PNG_COLOR_TYPE_GRAY, 1, 1},
@@ -294,6 +299,10 @@ TEST_F(PngTest, EveryColourTypeAndDepthDecodesToExactArgb) {
         {"palette 8", PNG_COLOR_TYPE_PALETTE, 8, 1, PNG_INTERLACE_NONE, 200, 200},
         {"interlaced rgba 8", PNG_COLOR_TYPE_RGB_ALPHA, 8, 4, PNG_INTERLACE_ADAM7},
         {"interlaced palette 4", PNG_COLOR_TYPE_PALETTE, 4, 1, PNG_INTERLACE_ADAM7, 16, 16},
+        {"palette 4 with indexes past it", PNG_COLOR_TYPE_PALETTE, 4, 1, PNG_INTERLACE_NONE, 5, 3,
+         false, false, true},
+        {"interlaced palette 8 with indexes past it", PNG_COLOR_TYPE_PALETTE, 8, 1,
+         PNG_INTERLACE_ADAM7, 70, 9, false, false, true},
         {"interlaced grey 1", PNG_COLOR_TYPE_GRAY, 1, 1, PNG_INTERLACE_ADAM7},
     };
     uint32_t seed = 1;
@@ -306,7 +315,7 @@ TEST_F(PngTest, EveryColourTypeAndDepthDecodesToExactArgb) {
         spec.interlace = c.interlace;
         spec.withText = c.withText;
         spec.rows = RandomRows(spec.width, spec.height, c.channels, c.depth, ++seed,
-                               static_cast<unsigned>(c.paletteSize));
+                               c.pastPalette ? 0u : static_cast<unsigned>(c.paletteSize));
         if (c.paletteSize) {
             spec.palette = RandomPalette(c.paletteSize);
             for (int i = 0; i < c.paletteAlpha; ++i)
