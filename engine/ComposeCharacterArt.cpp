@@ -1,6 +1,7 @@
 #include "engine/ComposeCharacterArt.h"
 
 #include <cstring>
+#include <span>
 
 #include "engine/ArgbPixels_p.h"
 #include "engine/Outcome_p.h"
@@ -44,6 +45,44 @@ const std::string& DefaultGlyph(bool filled) {
     return filled ? filledGlyph : emptyGlyph;
 }
 
+char* Put(const std::string& glyph, char* out) {
+    std::memcpy(out, glyph.data(), glyph.size());
+    return out + glyph.size();
+}
+
+// A row of glyphs both Size bytes long, each copied as a word of its own size rather than
+// through a call that must first look at the length.
+template <size_t Size>
+char* PutRowOf(std::span<const uint32_t> row, const char* empty, const char* filled, char* out) {
+    for (const uint32_t argb : row) {
+        std::memcpy(out, argb != 0 ? filled : empty, Size);
+        out += Size;
+    }
+    return out;
+}
+
+char* PutRow(std::span<const uint32_t> row, const ArtGlyphs& glyphs, char* out) {
+    const char* empty = glyphs.empty.data();
+    const char* filled = glyphs.filled.data();
+    if (glyphs.empty.size() == glyphs.filled.size()) {
+        switch (glyphs.empty.size()) {
+            case 1:
+                return PutRowOf<1>(row, empty, filled, out);
+            case 2:
+                return PutRowOf<2>(row, empty, filled, out);
+            case 3:
+                return PutRowOf<3>(row, empty, filled, out);
+            case 4:
+                return PutRowOf<4>(row, empty, filled, out);
+            default:
+                break;
+        }
+    }
+    for (const uint32_t argb : row)
+        out = Put(argb != 0 ? glyphs.filled : glyphs.empty, out);
+    return out;
+}
+
 Outcome Compose(std::span<const uint8_t> png, const ArtGlyphs& glyphs, std::string& art) {
     Image picture;
     if (png.empty() || !picture.LoadFromBytes(png))
@@ -59,14 +98,9 @@ Outcome Compose(std::span<const uint8_t> png, const ArtGlyphs& glyphs, std::stri
     // by glyph; a row callback that stops the walk leaves the art at the rows made.
     art.resize(*length);
     char* out = art.data();
-    const auto put = [&out](const std::string& glyph) {
-        std::memcpy(out, glyph.data(), glyph.size());
-        out += glyph.size();
-    };
     for (int32_t y = 0; y < pixels->Height(); ++y) {
-        for (const uint32_t argb : pixels->Row(y))
-            put(argb != 0 ? glyphs.filled : glyphs.empty);
-        put(glyphs.lineEnd);
+        out = PutRow(pixels->Row(y), glyphs, out);
+        out = Put(glyphs.lineEnd, out);
         if (!RunRowCallback())
             break;
     }
