@@ -93,6 +93,19 @@ struct DrawnGlyphs {
     }
 };
 
+// The runs shaped at a face's size, by the hash of their key. Bounded in bytes like the drawn
+// glyphs; two keys of one hash keep the later run.
+struct ShapedRuns {
+    static constexpr std::size_t kMaxBytes = std::size_t{1} << 18;
+    std::unordered_map<uint64_t, ShapedRun> runs;
+    std::size_t bytes = 0;
+
+    void Clear() {
+        runs.clear();
+        bytes = 0;
+    }
+};
+
 struct Faces {
     std::mutex mutex;
     FT_Library library = nullptr;
@@ -114,6 +127,8 @@ struct Faces {
         std::unordered_map<uint64_t, InkExtent> inks;
         // Glyphs drawn at that size.
         DrawnGlyphs drawn;
+        // Runs shaped at that size.
+        ShapedRuns shaped;
     };
     using Key = std::tuple<std::string, int, const FontBytes*>;
     using KeyView = std::tuple<std::string_view, int, const FontBytes*>;
@@ -300,6 +315,7 @@ void SetPixelSize(FT_Face face, double emPixels) {
     entry->size = size;
     entry->inks.clear();
     entry->drawn.Clear();
+    entry->shaped.Clear();
     if (entry->freeType) {
         hb_ft_font_changed(entry->freeType);
         FollowScale(*entry);
@@ -350,6 +366,55 @@ void RememberDrawnGlyph(FT_Face face, const DrawnGlyphKey& key, const DrawnGlyph
     if (kept.bytes + size > DrawnGlyphs::kMaxBytes)
         kept.Clear();
     kept.glyphs.emplace(key, drawn);
+    kept.bytes += size;
+}
+
+uint64_t ShapedRunKey::Hash() const {
+    uint64_t h = 0xCBF29CE484222325u;
+    const auto mix = [&h](uint64_t value) { h = (h ^ value) * 0x100000001B3u; };
+    for (const char16_t unit : text)
+        mix(unit);
+    mix(static_cast<uint64_t>(offset) << 32 | static_cast<uint32_t>(length));
+    mix(static_cast<uint64_t>(static_cast<uint32_t>(loadFlags)) << 32 | direction);
+    return h ^ (h >> 32);
+}
+
+bool ShapedRun::Matches(const ShapedRunKey& key) const {
+    return offset == key.offset && length == key.length && loadFlags == key.loadFlags &&
+           direction == key.direction && text == key.text;
+}
+
+const ShapedRun* KnownShapedRun(FT_Face face, const ShapedRunKey& key) {
+    const Faces::Entry* entry = TheFaces().Find(face);
+    if (!entry || entry->shaped.runs.empty())
+        return nullptr;
+    auto known = entry->shaped.runs.find(key.Hash());
+    if (known == entry->shaped.runs.end() || !known->second.Matches(key))
+        return nullptr;
+    return &known->second;
+}
+
+void RememberShapedRun(FT_Face face, const ShapedRunKey& key, const hb_glyph_info_t* infos,
+                       const hb_glyph_position_t* positions, unsigned count) {
+    Faces::Entry* entry = TheFaces().Find(face);
+    if (!entry || key.length > kMaxRememberedRunUnits)
+        return;
+    const std::size_t size = sizeof(ShapedRun) + key.text.size() * sizeof(char16_t) +
+                             count * (sizeof(hb_glyph_info_t) + sizeof(hb_glyph_position_t));
+    ShapedRuns& kept = entry->shaped;
+    if (kept.bytes + size > ShapedRuns::kMaxBytes)
+        kept.Clear();
+    ShapedRun& run = kept.runs[key.Hash()];
+    if (!run.text.empty())
+        kept.bytes -= sizeof(ShapedRun) + run.text.size() * sizeof(char16_t) +
+                      run.infos.size() * (sizeof(hb_glyph_info_t) + sizeof(hb_glyph_position_t));
+    run.text.assign(key.text);
+    run.offset = key.offset;
+    run.length = key.length;
+    run.loadFlags = key.loadFlags;
+    run.direction = key.direction;
+    run.infos.assign(infos, infos + count);
+    run.positions.assign(positions, positions + count);
     kept.bytes += size;
 }
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/gdiplus/font_source_p.h"
@@ -66,6 +68,40 @@ struct DrawnGlyphKey {
 // or size. FaceLock must be held.
 const DrawnGlyph* KnownDrawnGlyph(FT_Face face, const DrawnGlyphKey& key);
 void RememberDrawnGlyph(FT_Face face, const DrawnGlyphKey& key, const DrawnGlyph& drawn);
+
+// A run of text as HarfBuzz shaped it in a face at its current size: what decides the glyphs
+// (the run's units with the context HarfBuzz reads around them, where the run starts in them and
+// how long it is, the load flags and the direction) and the glyphs and their positions.
+struct ShapedRunKey {
+    std::u16string_view text;
+    int offset = 0;
+    int length = 0;
+    FT_Int32 loadFlags = 0;
+    hb_direction_t direction = HB_DIRECTION_INVALID;
+
+    uint64_t Hash() const;
+};
+struct ShapedRun {
+    std::u16string text;
+    int offset = 0;
+    int length = 0;
+    FT_Int32 loadFlags = 0;
+    hb_direction_t direction = HB_DIRECTION_INVALID;
+    std::vector<hb_glyph_info_t> infos;
+    std::vector<hb_glyph_position_t> positions;
+
+    bool Matches(const ShapedRunKey& key) const;
+};
+// The run remembered as shaped with key at the face's current size, null when none is, and
+// remembering one; a new size forgets them. The answer lasts until the next RememberShapedRun
+// or size. Shaping the same short text again, as measuring and then drawing it does, costs a
+// look-up. FaceLock must be held.
+const ShapedRun* KnownShapedRun(FT_Face face, const ShapedRunKey& key);
+void RememberShapedRun(FT_Face face, const ShapedRunKey& key, const hb_glyph_info_t* infos,
+                       const hb_glyph_position_t* positions, unsigned count);
+// Runs longer than this many units are shaped afresh each time: their shaping costs far more
+// than a look-up saves, and keeping them would cost much memory.
+inline constexpr int kMaxRememberedRunUnits = 512;
 
 // The HarfBuzz font over face, following the size SetPixelSize gave it, its glyphs loaded with
 // loadFlags. FaceLock must be held.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <span>
 
 #include "platform/gdiplus/bidi_p.h"
 #include "platform/gdiplus/font_faces_p.h"
@@ -97,15 +99,40 @@ hb_direction_t DirectionOf(const Run& run) {
     return (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
 }
 
-// Shapes a run into buffer; false when its face cannot shape.
-bool ShapeRun(hb_buffer_t* buffer, const std::u16string& units, const Run& run,
-              const ShapingOptions& options) {
+// A shaped run's glyphs and their positions, one of each per glyph.
+struct RunGlyphs {
+    std::span<const hb_glyph_info_t> infos;
+    std::span<const hb_glyph_position_t> positions;
+};
+
+// What HarfBuzz reads of the text around a run: five characters on either side, which may be
+// surrogate pairs.
+constexpr int kContextUnits = 10;
+
+ShapedRunKey KeyOf(const std::u16string& units, const Run& run, FT_Int32 loadFlags) {
+    const int size = static_cast<int>(units.size());
+    const int from = std::max(run.first - kContextUnits, 0);
+    const int to = std::min(run.end + kContextUnits, size);
+    return ShapedRunKey{
+        std::u16string_view(units.data() + from, static_cast<std::size_t>(to - from)),
+        run.first - from, run.end - run.first, loadFlags, DirectionOf(run)};
+}
+
+// Shapes a run, or finds it shaped before at this size; nothing when its face cannot shape.
+// What it answers lasts until the next run is shaped.
+std::optional<RunGlyphs> ShapeRun(hb_buffer_t* buffer, const std::u16string& units,
+                                  const Run& run, const ShapingOptions& options) {
     SetPixelSize(run.face, options.emPixels);
     const bool upright = run.orientation == Orientation::Upright;
-    hb_font_t* font =
-        ShapingFont(run.face, options.loadFlags | (upright ? FT_LOAD_VERTICAL_LAYOUT : 0));
+    const FT_Int32 loadFlags = options.loadFlags | (upright ? FT_LOAD_VERTICAL_LAYOUT : 0);
+    hb_font_t* font = ShapingFont(run.face, loadFlags);
     if (!font)
-        return false;
+        return std::nullopt;
+    const bool remembered = run.end - run.first <= kMaxRememberedRunUnits;
+    const ShapedRunKey key = KeyOf(units, run, loadFlags);
+    if (remembered)
+        if (const ShapedRun* known = KnownShapedRun(run.face, key))
+            return RunGlyphs{known->infos, known->positions};
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(units.data()),
                         static_cast<int>(units.size()), run.first, run.end - run.first);
@@ -113,20 +140,23 @@ bool ShapeRun(hb_buffer_t* buffer, const std::u16string& units, const Run& run,
     // and the clusters in visual order.
     hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
     hb_buffer_guess_segment_properties(buffer);
-    hb_buffer_set_direction(buffer, DirectionOf(run));
+    hb_buffer_set_direction(buffer, key.direction);
     hb_shape(font, buffer, nullptr, 0);
-    return true;
+    unsigned count = 0;
+    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
+    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    if (remembered)
+        RememberShapedRun(run.face, key, infos, positions, count);
+    return RunGlyphs{{infos, count}, {positions, count}};
 }
 
 // Whether the shaped run shows a character with the face's missing glyph.
-bool LacksGlyphs(hb_buffer_t* buffer, const std::u16string& units) {
-    unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    for (unsigned g = 0; g < count; ++g) {
-        if (infos[g].codepoint != 0)
+bool LacksGlyphs(const RunGlyphs& shaped, const std::u16string& units) {
+    for (const hb_glyph_info_t& info : shaped.infos) {
+        if (info.codepoint != 0)
             continue;
         // Controls are single units.
-        if (!IsControl(units[infos[g].cluster]))
+        if (!IsControl(units[info.cluster]))
             return true;
     }
     return false;
@@ -140,14 +170,14 @@ struct GlyphRange {
 
 // Appends the clusters of a shaped run, in logical order, and their glyphs; glyphRange holds
 // each cluster's glyphs.
-void AppendClusters(hb_buffer_t* buffer, const std::u16string& units, const Run& run,
+void AppendClusters(const RunGlyphs& runGlyphs, const std::u16string& units, const Run& run,
                     ShapedText& shaped, std::vector<GlyphRange>& glyphRange) {
     std::vector<Cluster>& clusters = shaped.clusters;
     std::vector<ClusterGlyph>& glyphs = shaped.glyphs;
     const bool upright = run.orientation == Orientation::Upright;
-    unsigned count = 0;
-    const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
-    const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
+    const std::size_t count = runGlyphs.infos.size();
+    const hb_glyph_info_t* infos = runGlyphs.infos.data();
+    const hb_glyph_position_t* positions = runGlyphs.positions.data();
     // At most one cluster and one glyph for each glyph of the run: written in place, then the
     // vectors are cut back to what was written.
     const std::size_t runStart = clusters.size();
@@ -159,7 +189,7 @@ void AppendClusters(hb_buffer_t* buffer, const std::u16string& units, const Run&
     GlyphRange* const ranges = glyphRange.data() + runStart;
     ClusterGlyph* const out = glyphs.data() + glyphStart;
     std::size_t madeCount = 0, outCount = 0;
-    for (unsigned g = 0; g < count; ++g) {
+    for (std::size_t g = 0; g < count; ++g) {
         const int cluster = static_cast<int>(infos[g].cluster);
         if (madeCount == 0 || made[madeCount - 1].first != cluster) {
             made[madeCount].first = cluster;
@@ -241,15 +271,16 @@ void ShapeParagraph(const std::u16string& units, int first, int end, FT_Face pri
     for (const Run& run : runs) {
         // Shaped in the font's face first; only a run that shows missing glyphs is looked at
         // character by character for faces that have them.
-        if (!ShapeRun(buffer, units, run, options))
+        const std::optional<RunGlyphs> whole = ShapeRun(buffer, units, run, options);
+        if (!whole)
             continue;
-        if (!options.fallback || !LacksGlyphs(buffer, units)) {
-            AppendClusters(buffer, units, run, shaped, glyphRange);
+        if (!options.fallback || !LacksGlyphs(*whole, units)) {
+            AppendClusters(*whole, units, run, shaped, glyphRange);
             continue;
         }
         for (const Run& part : ItemizeFaces(units, run, primaryFile))
-            if (ShapeRun(buffer, units, part, options))
-                AppendClusters(buffer, units, part, shaped, glyphRange);
+            if (const std::optional<RunGlyphs> glyphs = ShapeRun(buffer, units, part, options))
+                AppendClusters(*glyphs, units, part, shaped, glyphRange);
     }
     std::vector<Cluster>& clusters = shaped.clusters;
     // The class of the first character of the cluster before.

@@ -544,4 +544,61 @@ TEST_F(TextLayoutTest, EachLayoutStandsAloneWhateverCameBefore) {
     ASSERT_EQ(GdipDeleteFont(large), Ok);
 }
 
+// A run shaped before at the same size is found again rather than shaped: whatever came
+// before, and whatever text stands around the same run, every character measures where it does
+// when all is shaped afresh (a change of size forgets what was shaped).
+TEST_F(TextLayoutTest, ARunFoundShapedMeasuresAsOneShapedAfresh) {
+    GpFont* other = nullptr;
+    ASSERT_EQ(GdipCreateFont(family_, 17, FontStyleRegular, UnitWorld, &other), Ok);
+    const struct {
+        const char* name;
+        std::u16string text;
+        GpStringFormat* format;
+    } cases[] = {
+        {"alone", u"\u05D0\u05D1 AV", Format(0)},
+        {"the same runs among others", u"x \u05D0\u05D1 AVAV \u05D0\u05D1", Format(0)},
+        {"right to left", u"\u05D0\u05D1 AV", Format(StringFormatFlagsDirectionRightToLeft)},
+        {"vertical", u"\u05D0\u05D1 AV 青柚", Format(StringFormatFlagsDirectionVertical)},
+        {"joined script", u"\u0633\u0644\u0627\u0645 \u0628", Format(0)},
+        {"one letter of it", u"\u0628", Format(0)},
+        {"marks", u"e\u0301a\u0308 青柚", Format(0)},
+    };
+    const RectF layout{0, 0, 300, 200};
+    const auto ranges = [&](const std::u16string& text, GpStringFormat* format) {
+        std::vector<RectF> found;
+        for (INT u = 0; u < static_cast<INT>(text.size()); ++u)
+            found.push_back(MeasureRange(text.c_str(), layout, u, 1, format));
+        return found;
+    };
+    const auto afresh = [&](const std::u16string& text, GpStringFormat* format) {
+        std::vector<RectF> found;
+        for (INT u = 0; u < static_cast<INT>(text.size()); ++u) {
+            GpFont* const twelve = font_;
+            font_ = other;
+            MeasureRange(u"x", layout, 0, 1, format);
+            font_ = twelve;
+            found.push_back(MeasureRange(text.c_str(), layout, u, 1, format));
+        }
+        return found;
+    };
+    std::vector<std::vector<RectF>> expected;
+    for (const auto& c : cases)
+        expected.push_back(afresh(c.text, c.format));
+    // Found again in the same order and the other way round.
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t k = 0; k < std::size(cases); ++k) {
+            const std::size_t i = round == 0 ? k : std::size(cases) - 1 - k;
+            SCOPED_TRACE(testing::Message() << cases[i].name << ", round " << round);
+            const std::vector<RectF> found = ranges(cases[i].text, cases[i].format);
+            ASSERT_EQ(found.size(), expected[i].size());
+            for (std::size_t u = 0; u < found.size(); ++u) {
+                EXPECT_EQ(found[u].X, expected[i][u].X) << u;
+                EXPECT_EQ(found[u].Y, expected[i][u].Y) << u;
+                EXPECT_EQ(found[u].Width, expected[i][u].Width) << u;
+                EXPECT_EQ(found[u].Height, expected[i][u].Height) << u;
+            }
+        }
+    ASSERT_EQ(GdipDeleteFont(other), Ok);
+}
+
 }  // namespace
