@@ -327,6 +327,31 @@ struct CacheFile {
     // Valid answers read from the file, and the stamp lines to write back.
     std::map<std::string, std::optional<ResolvedFamily>> answers;
     std::vector<std::string> stampLines;
+    // The state each face file of an answer read from the file had when it was written, one
+    // for each of its faces. A run asks after one or two names, so the faces of an answer are
+    // looked at when it is asked for, not all of them at every start; an answer not looked at
+    // keeps the states it was read with, so that writing the file back never passes off an
+    // answer over changed files as current.
+    std::map<std::string, std::vector<std::string>> faceStates;
+
+    // Whether the faces of the answer for name are as they were when it was written; an answer
+    // whose faces changed is dropped.
+    bool FacesUnchanged(const std::string& name) {
+        auto states = faceStates.find(name);
+        if (states == faceStates.end())
+            return true;
+        const auto answer = answers.find(name);
+        // An answer of no family has no faces to look at.
+        bool unchanged = states->second.empty() ||
+                         (answer != answers.end() && answer->second &&
+                          answer->second->faces.size() == states->second.size());
+        for (size_t i = 0; unchanged && i < states->second.size(); ++i)
+            unchanged = PathState(answer->second->faces[i].path) == states->second[i];
+        faceStates.erase(states);
+        if (!unchanged)
+            answers.erase(name);
+        return unchanged;
+    }
 };
 
 // The cache holds a few kilobytes of answers; a file far larger is none that this program wrote.
@@ -389,6 +414,7 @@ CacheFile ReadCacheFile(const std::string& path) {
     if (!nextLine() || line != kCacheMagic)
         return {};
     std::optional<ResolvedFamily>* current = nullptr;
+    std::vector<std::string>* currentStates = nullptr;
     while (nextLine()) {
         const std::vector<std::string> f = SplitTabs(line);
         if (f[0] == "env" && f.size() == 3) {
@@ -401,6 +427,7 @@ CacheFile ReadCacheFile(const std::string& path) {
             cache.stampLines.push_back(line);
         } else if (f[0] == "name" && f.size() == 3) {
             current = &cache.answers[f[1]];
+            currentStates = &cache.faceStates[f[1]];
             if (!f[2].empty())
                 *current = ResolvedFamily{f[2], {}, {}};
         } else if (f[0] == "local" && f.size() == 3 && current && *current) {
@@ -409,9 +436,9 @@ CacheFile ReadCacheFile(const std::string& path) {
                 return {};
             (*current)->localized.push_back(LocalizedName{static_cast<uint16_t>(language), f[2]});
         } else if (f[0] == "face" && f.size() == 6 && current && *current) {
-            // A font file replaced in place leaves its directory alone; its own state tells.
-            if (PathState(f[1]) != f[5])
-                return {};
+            // A font file replaced in place leaves its directory alone; its own state tells,
+            // when the answer is asked for.
+            currentStates->push_back(f[5]);
             FaceFile face{f[1], std::atoi(f[2].c_str()), std::atoi(f[3].c_str()),
                           std::atoi(f[4].c_str()), nullptr};
             (*current)->faces.push_back(std::move(face));
@@ -445,9 +472,16 @@ void WriteCacheFile(const std::string& path, const CacheFile& cache) {
         for (const LocalizedName& local : answer->localized)
             if (Cacheable(local.name))
                 out << "local\t" << local.language << '\t' << local.name << '\n';
-        for (const FaceFile& face : answer->faces)
+        const auto states = cache.faceStates.find(name);
+        for (size_t i = 0; i < answer->faces.size(); ++i) {
+            const FaceFile& face = answer->faces[i];
             out << "face\t" << face.path << '\t' << face.index << '\t' << face.weight << '\t'
-                << face.slant << '\t' << PathState(face.path) << '\n';
+                << face.slant << '\t'
+                << (states != cache.faceStates.end() && i < states->second.size()
+                        ? states->second[i]
+                        : PathState(face.path))
+                << '\n';
+        }
     }
     // Written aside and renamed over, so a reader never sees half a file.
     const std::string temporary = path + ".tmp" + std::to_string(getpid());
@@ -590,7 +624,8 @@ std::optional<ResolvedFamily> ResolveFamily(std::string_view utf8Name) {
         state.cache = ReadCacheFile(path);
         state.cacheRead = true;
     }
-    if (auto cached = state.cache.answers.find(name); cached != state.cache.answers.end()) {
+    if (auto cached = state.cache.answers.find(name);
+        cached != state.cache.answers.end() && state.cache.FacesUnchanged(name)) {
         state.lastBy = ResolvedBy::CacheFile;
         state.memory[name] = cached->second;
         return cached->second;
@@ -612,9 +647,11 @@ std::optional<ResolvedFamily> ResolveFamily(std::string_view utf8Name) {
                 stamps.push_back("path\t" + stamped + '\t' + PathState(stamped));
         if (stamps != state.cache.stampLines) {
             state.cache.answers.clear();
+            state.cache.faceStates.clear();
             state.cache.stampLines = std::move(stamps);
         }
         state.cache.answers[name] = found;
+        state.cache.faceStates.erase(name);
         WriteCacheFile(path, state.cache);
     }
     return found;

@@ -187,6 +187,39 @@ TEST_F(FontTest, NameCacheAnswersLikeFontconfigUntilStale) {
     EXPECT_EQ(cg::LastResolvedBy(), ResolvedBy::Fontconfig);
     EXPECT_LT(fs::file_size(cacheFile_), text.size() + 1024);
 
+    // A font file changed in place stales the answers that name it, found out when one is
+    // asked for; the others still answer, and writing the file back keeps the stale answer
+    // stale rather than stamping its changed file as current.
+    ASSERT_TRUE(cg::ResolveFamily("DejaVu Sans"));
+    {
+        std::ifstream in(cacheFile_);
+        std::stringstream all;
+        all << in.rdbuf();
+        text = all.str();
+    }
+    std::string changed;
+    for (size_t start = 0; start < text.size();) {
+        const size_t end = std::min(text.find('\n', start), text.size());
+        std::string line = text.substr(start, end - start);
+        if (line.starts_with("face\t") && line.find("DejaVuSans") != std::string::npos)
+            line = line.substr(0, line.rfind('\t') + 1) + "1 1";
+        changed += line + "\n";
+        start = end + 1;
+    }
+    ASSERT_NE(changed, text);
+    std::ofstream(cacheFile_, std::ios::trunc) << changed;
+    cg::ForgetResolvedFamilies();
+    EXPECT_TRUE(cg::ResolveFamily("宋体"));
+    EXPECT_EQ(cg::LastResolvedBy(), ResolvedBy::CacheFile);
+    EXPECT_EQ(cg::ResolveFamily("Another Absent Family 51c2"), std::nullopt);
+    EXPECT_EQ(cg::LastResolvedBy(), ResolvedBy::Fontconfig);
+    cg::ForgetResolvedFamilies();
+    EXPECT_TRUE(cg::ResolveFamily("DejaVu Sans"));
+    EXPECT_EQ(cg::LastResolvedBy(), ResolvedBy::Fontconfig);
+    cg::ForgetResolvedFamilies();
+    EXPECT_TRUE(cg::ResolveFamily("DejaVu Sans"));
+    EXPECT_EQ(cg::LastResolvedBy(), ResolvedBy::CacheFile);
+
     // Another configuration environment is another answer.
     const char* old = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = old ? old : "";
