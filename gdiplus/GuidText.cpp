@@ -1,5 +1,7 @@
 #include "gdiplus/GuidText.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
 
 namespace charart {
@@ -55,12 +57,24 @@ std::string GuidToText(const GuidBytes& guid) {
 }
 
 GuidBytes TextToGuid(std::string_view text) {
-    const std::vector<uint8_t> wide = TextToWide(text);
-    std::vector<WCHAR> units(wide.size() / 2);
-    for (size_t i = 0; i < units.size(); ++i)
-        units[i] = static_cast<WCHAR>(wide[2 * i] | wide[2 * i + 1] << 8);
+    // Every save asks this with an ASCII text, which is the same units in the system code page:
+    // such a text is widened in place rather than converted.
+    text = text.substr(0, text.find('\0'));
+    std::array<WCHAR, 64> ascii{};
+    std::vector<WCHAR> converted;
+    const WCHAR* units = ascii.data();
+    if (text.size() < ascii.size() &&
+        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+        std::copy(text.begin(), text.end(), ascii.begin());
+    } else {
+        const std::vector<uint8_t> wide = TextToWide(text);
+        converted.resize(wide.size() / 2);
+        for (size_t i = 0; i < converted.size(); ++i)
+            converted[i] = static_cast<WCHAR>(wide[2 * i] | wide[2 * i + 1] << 8);
+        units = converted.data();
+    }
     GUID guid{};
-    if (FAILED(CLSIDFromString(units.data(), &guid)))
+    if (FAILED(CLSIDFromString(units, &guid)))
         guid = GUID{};
     GuidBytes bytes{};
     std::memcpy(bytes.data(), &guid, sizeof(guid));

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "platform/gdiplus/font_faces_p.h"
 
@@ -246,11 +247,37 @@ bool GlyphInkExtent(FT_Face face, unsigned glyph, const TextLayout& layout, doub
     return ink->inked;
 }
 
-Coverage RasterizeText(const TextLayout& layout, const Rect& limit, const Affine& toDevice) {
+// The glyph images of a text and the faces set to its size, kept by each thread from text to
+// text: a glyph image copied from the drawn glyphs reuses the memory of the one before it.
+// Images of more glyphs than this are let go after use.
+constexpr std::size_t kKeptImages = 1024;
+struct RasterScratch {
     std::vector<GlyphImage> images;
-    images.reserve(layout.glyphs.size() + layout.rules.size());
-    // Every face at the layout's size: a face may be shared with other text and other sizes.
+    std::size_t used = 0;
     std::vector<FT_Face> sized;
+
+    GlyphImage& Next() {
+        if (used == images.size())
+            images.emplace_back();
+        return images[used++];
+    }
+    void Drop() { --used; }
+    std::span<const GlyphImage> Used() const { return {images.data(), used}; }
+};
+
+Coverage RasterizeText(const TextLayout& layout, const Rect& limit, const Affine& toDevice) {
+    thread_local RasterScratch scratch;
+    scratch.used = 0;
+    scratch.sized.clear();
+    struct LetGoIfLarge {
+        RasterScratch& scratch;
+        ~LetGoIfLarge() {
+            if (scratch.images.size() > kKeptImages)
+                std::vector<GlyphImage>().swap(scratch.images);
+        }
+    } letGo{scratch};
+    // Every face at the layout's size: a face may be shared with other text and other sizes.
+    std::vector<FT_Face>& sized = scratch.sized;
     // A glyph's ink lies within a few ems of its pen position: glyphs farther off the surface
     // are not rendered at all.
     const double scale = std::max(toDevice.MaxStretch(), 1.0);
@@ -265,15 +292,14 @@ Coverage RasterizeText(const TextLayout& layout, const Rect& limit, const Affine
             SetPixelSize(placed.face, layout.emPixels);
             sized.push_back(placed.face);
         }
-        GlyphImage image;
-        if (RenderGlyph(layout, placed, toDevice, image) && image.width > 0 && image.height > 0)
-            images.push_back(std::move(image));
+        GlyphImage& image = scratch.Next();
+        if (!RenderGlyph(layout, placed, toDevice, image) || image.width <= 0 || image.height <= 0)
+            scratch.Drop();
     }
-    for (const RectF& rule : layout.rules) {
-        GlyphImage image;
-        if (RenderRule(rule, toDevice, IsMono(layout.mode), image))
-            images.push_back(std::move(image));
-    }
+    for (const RectF& rule : layout.rules)
+        if (!RenderRule(rule, toDevice, IsMono(layout.mode), scratch.Next()))
+            scratch.Drop();
+    const std::span<const GlyphImage> images = scratch.Used();
 
     // The pixels any of them touch, inside the surface and the clip.
     long long x0 = limit.X, y0 = limit.Y;

@@ -199,6 +199,7 @@ std::optional<std::vector<PageRun>> ScannedPages(const uint8_t* pages, size_t si
     const uintptr_t base = reinterpret_cast<uintptr_t>(pages);
     std::array<ScanRegion, 32> found;
     std::vector<PageRun> runs;
+    runs.reserve(found.size());
     ScanRequest request{};
     request.size = sizeof request;
     request.start = base;
