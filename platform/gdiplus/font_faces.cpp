@@ -374,14 +374,9 @@ uint64_t ShapedRunKey::Hash() const {
     const auto mix = [&h](uint64_t value) { h = (h ^ value) * 0x100000001B3u; };
     for (const char16_t unit : text)
         mix(unit);
-    mix(static_cast<uint64_t>(offset) << 32 | static_cast<uint32_t>(length));
-    mix(static_cast<uint64_t>(static_cast<uint32_t>(loadFlags)) << 32 | direction);
+    mix(static_cast<uint64_t>(shaping.offset) << 32 | static_cast<uint32_t>(shaping.length));
+    mix(static_cast<uint64_t>(static_cast<uint32_t>(shaping.loadFlags)) << 32 | shaping.direction);
     return h ^ (h >> 32);
-}
-
-bool ShapedRun::Matches(const ShapedRunKey& key) const {
-    return offset == key.offset && length == key.length && loadFlags == key.loadFlags &&
-           direction == key.direction && text == key.text;
 }
 
 const ShapedRun* KnownShapedRun(FT_Face face, const ShapedRunKey& key) {
@@ -397,7 +392,7 @@ const ShapedRun* KnownShapedRun(FT_Face face, const ShapedRunKey& key) {
 void RememberShapedRun(FT_Face face, const ShapedRunKey& key, const hb_glyph_info_t* infos,
                        const hb_glyph_position_t* positions, unsigned count) {
     Faces::Entry* entry = TheFaces().Find(face);
-    if (!entry || key.length > kMaxRememberedRunUnits)
+    if (!entry || key.shaping.length > kMaxRememberedRunUnits)
         return;
     const std::size_t size = sizeof(ShapedRun) + key.text.size() * sizeof(char16_t) +
                              count * (sizeof(hb_glyph_info_t) + sizeof(hb_glyph_position_t));
@@ -409,10 +404,7 @@ void RememberShapedRun(FT_Face face, const ShapedRunKey& key, const hb_glyph_inf
         kept.bytes -= sizeof(ShapedRun) + run.text.size() * sizeof(char16_t) +
                       run.infos.size() * (sizeof(hb_glyph_info_t) + sizeof(hb_glyph_position_t));
     run.text.assign(key.text);
-    run.offset = key.offset;
-    run.length = key.length;
-    run.loadFlags = key.loadFlags;
-    run.direction = key.direction;
+    run.shaping = key.shaping;
     run.infos.assign(infos, infos + count);
     run.positions.assign(positions, positions + count);
     kept.bytes += size;

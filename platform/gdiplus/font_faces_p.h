@@ -70,27 +70,31 @@ const DrawnGlyph* KnownDrawnGlyph(FT_Face face, const DrawnGlyphKey& key);
 void RememberDrawnGlyph(FT_Face face, const DrawnGlyphKey& key, const DrawnGlyph& drawn);
 
 // A run of text as HarfBuzz shaped it in a face at its current size: what decides the glyphs
-// (the run's units with the context HarfBuzz reads around them, where the run starts in them and
-// how long it is, the load flags and the direction) and the glyphs and their positions.
-struct ShapedRunKey {
-    std::u16string_view text;
-    int offset = 0;
+// (the run's units with the context HarfBuzz reads around them, and the rest of RunShaping) and
+// the glyphs and their positions.
+struct RunShaping {
+    int offset = 0;  // where the run starts in the units
     int length = 0;
     FT_Int32 loadFlags = 0;
     hb_direction_t direction = HB_DIRECTION_INVALID;
+
+    bool operator==(const RunShaping&) const = default;
+};
+struct ShapedRunKey {
+    std::u16string_view text;
+    RunShaping shaping;
 
     uint64_t Hash() const;
 };
 struct ShapedRun {
     std::u16string text;
-    int offset = 0;
-    int length = 0;
-    FT_Int32 loadFlags = 0;
-    hb_direction_t direction = HB_DIRECTION_INVALID;
+    RunShaping shaping;
     std::vector<hb_glyph_info_t> infos;
     std::vector<hb_glyph_position_t> positions;
 
-    bool Matches(const ShapedRunKey& key) const;
+    bool Matches(const ShapedRunKey& key) const {
+        return shaping == key.shaping && text == key.text;
+    }
 };
 // The run remembered as shaped with key at the face's current size, null when none is, and
 // remembering one; a new size forgets them. The answer lasts until the next RememberShapedRun

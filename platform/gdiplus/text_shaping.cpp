@@ -115,7 +115,7 @@ ShapedRunKey KeyOf(const std::u16string& units, const Run& run, FT_Int32 loadFla
     const int to = std::min(run.end + kContextUnits, size);
     return ShapedRunKey{
         std::u16string_view(units.data() + from, static_cast<std::size_t>(to - from)),
-        run.first - from, run.end - run.first, loadFlags, DirectionOf(run)};
+        RunShaping{run.first - from, run.end - run.first, loadFlags, DirectionOf(run)}};
 }
 
 // Shapes a run, or finds it shaped before at this size; nothing when its face cannot shape.
@@ -140,7 +140,7 @@ std::optional<RunGlyphs> ShapeRun(hb_buffer_t* buffer, const std::u16string& uni
     // and the clusters in visual order.
     hb_buffer_set_cluster_level(buffer, HB_BUFFER_CLUSTER_LEVEL_MONOTONE_CHARACTERS);
     hb_buffer_guess_segment_properties(buffer);
-    hb_buffer_set_direction(buffer, key.direction);
+    hb_buffer_set_direction(buffer, key.shaping.direction);
     hb_shape(font, buffer, nullptr, 0);
     unsigned count = 0;
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
