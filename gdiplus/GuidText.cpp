@@ -63,8 +63,8 @@ GuidBytes TextToGuid(std::string_view text) {
     std::array<WCHAR, 64> ascii{};
     std::vector<WCHAR> converted;
     const WCHAR* units = ascii.data();
-    if (text.size() < ascii.size() &&
-        std::all_of(text.begin(), text.end(), [](char c) { return static_cast<uint8_t>(c) < 0x80; })) {
+    const auto isAscii = [](char c) { return static_cast<uint8_t>(c) < 0x80; };
+    if (text.size() < ascii.size() && std::all_of(text.begin(), text.end(), isAscii)) {
         std::copy(text.begin(), text.end(), ascii.begin());
     } else {
         const std::vector<uint8_t> wide = TextToWide(text);

@@ -342,9 +342,9 @@ struct CacheFile {
             return true;
         const auto answer = answers.find(name);
         // An answer of no family has no faces to look at.
-        bool unchanged = states->second.empty() ||
-                         (answer != answers.end() && answer->second &&
-                          answer->second->faces.size() == states->second.size());
+        bool unchanged =
+            states->second.empty() || (answer != answers.end() && answer->second &&
+                                       answer->second->faces.size() == states->second.size());
         for (size_t i = 0; unchanged && i < states->second.size(); ++i)
             unchanged = PathState(answer->second->faces[i].path) == states->second[i];
         faceStates.erase(states);

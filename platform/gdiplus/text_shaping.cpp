@@ -120,8 +120,8 @@ ShapedRunKey KeyOf(const std::u16string& units, const Run& run, FT_Int32 loadFla
 
 // Shapes a run, or finds it shaped before at this size; nothing when its face cannot shape.
 // What it answers lasts until the next run is shaped.
-std::optional<RunGlyphs> ShapeRun(hb_buffer_t* buffer, const std::u16string& units,
-                                  const Run& run, const ShapingOptions& options) {
+std::optional<RunGlyphs> ShapeRun(hb_buffer_t* buffer, const std::u16string& units, const Run& run,
+                                  const ShapingOptions& options) {
     SetPixelSize(run.face, options.emPixels);
     const bool upright = run.orientation == Orientation::Upright;
     const FT_Int32 loadFlags = options.loadFlags | (upright ? FT_LOAD_VERTICAL_LAYOUT : 0);

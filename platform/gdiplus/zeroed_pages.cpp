@@ -243,8 +243,7 @@ bool ClearTouchedPages(uint8_t* pages, size_t size) {
     if (touched * page > kKeptTouchedBytes)
         return false;
     for (const PageRun& run : *runs)
-        std::memset(pages + run.first * page, 0,
-                    std::min(run.end * page, size) - run.first * page);
+        std::memset(pages + run.first * page, 0, std::min(run.end * page, size) - run.first * page);
     return true;
 }
 

@@ -35,8 +35,7 @@ enum class PageLookup { Scan, PageMap, Residency };
 
 // The runs of touched pages of a block that MapZeroedPages handed out, in order; nullopt when
 // that way cannot tell.
-std::optional<std::vector<PageRun>> TouchedPages(const uint8_t* pages, size_t size,
-                                                 PageLookup way);
+std::optional<std::vector<PageRun>> TouchedPages(const uint8_t* pages, size_t size, PageLookup way);
 
 // Touched pages that a block may hold and still be kept: beyond this, clearing them costs about
 // what fresh pages would, and the memory is better given back.

@@ -97,9 +97,14 @@ TEST(ZeroedPagesTest, EveryWayTellsTheTouchedPagesExactly) {
     };
     const Pattern patterns[] = {
         {"none", [](size_t) { return std::vector<size_t>{}; }},
-        {"first and last", [](size_t pages) { return std::vector<size_t>{0, pages - 1}; }},
+        {"first and last",
+         [](size_t pages) {
+             return std::vector<size_t>{0, pages - 1};
+         }},
         {"a run across a page table",
-         [](size_t) { return std::vector<size_t>{510, 511, 512, 513, 514}; }},
+         [](size_t) {
+             return std::vector<size_t>{510, 511, 512, 513, 514};
+         }},
         // More runs than the scan answers with at once.
         {"every third page",
          [](size_t pages) {
@@ -126,7 +131,8 @@ TEST(ZeroedPagesTest, EveryWayTellsTheTouchedPagesExactly) {
         ASSERT_NE(block, nullptr);
         for (size_t i : written)
             block[std::min(i * page + 17, size - 1)] = 0x42;
-        for (const PageLookup way : {PageLookup::Scan, PageLookup::PageMap, PageLookup::Residency}) {
+        for (const PageLookup way :
+             {PageLookup::Scan, PageLookup::PageMap, PageLookup::Residency}) {
             SCOPED_TRACE(static_cast<int>(way));
             const auto runs = TouchedPages(block, size, way);
             if (!runs)
