@@ -33,11 +33,10 @@ for codec in "${codecs[@]}"; do
     findings="$dir/findings/$codec"
     mkdir -p "$corpus" "$findings"
     echo "== $codec: $seconds s"
-    # A path program frees tens of MiB in one operation: the allocator's quarantine of freed
-    # blocks (256 MiB by default) would fill the memory limit on its own.
-    asan="$ASAN_OPTIONS"
-    [[ $codec == path || $codec == pen ]] && asan+=":quarantine_size_mb=64"
-    if ! ASAN_OPTIONS="$asan" "$dir/fuzz/fuzz_$codec" "$corpus" "fuzz/corpus/$codec" \
+    # A path program frees tens of MiB in one operation, and a decoder a picture of up to 20 MiB
+    # an input: the allocator's quarantine of freed blocks (256 MiB by default) would fill the
+    # memory limit on its own over a long run.
+    if ! ASAN_OPTIONS="$ASAN_OPTIONS:quarantine_size_mb=64" "$dir/fuzz/fuzz_$codec" "$corpus" "fuzz/corpus/$codec" \
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=512 -max_len=65536 \
         -artifact_prefix="$findings/" -print_final_stats=1 2>"$dir/fuzz_$codec.log"; then
         echo "   found a fault: see $dir/fuzz_$codec.log and $findings/"
