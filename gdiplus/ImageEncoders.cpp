@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <string>
 
 #include "gdiplus/GdipObject.h"
 #include "gdiplus/GuidText.h"
@@ -93,10 +94,25 @@ int32_t GetImageEncoders(std::vector<EncoderInfo>& encoders) {
 }
 
 std::string GetEncoderClsid(std::string_view format) {
-    // Every save asks this. A format text names an encoder only when it is the very text of the
-    // encoder's format GUID, so it is read as a GUID once and compared as one, rather than each
-    // encoder's format being made text.
-    UINT count = 0;
+    // Every save asks this, and the encoders are the same all the process long: the last answer
+    // is kept, and given again while GDI+ lists encoders of the same count and size (which also
+    // tells that a session is open, as listing them does).
+    struct Answer {
+        std::string format;
+        UINT count = 0;
+        UINT size = 0;
+        std::string clsid;
+    };
+    thread_local Answer last;
+    UINT count = 0, size = 0;
+    g_lastStatus = GdipGetImageEncodersSize(&count, &size);
+    if (g_lastStatus != Ok)
+        return {};
+    if (!last.clsid.empty() && last.format == format && last.count == count && last.size == size)
+        return last.clsid;
+    // A format text names an encoder only when it is the very text of the encoder's format GUID,
+    // so it is read as a GUID once and compared as one, rather than each encoder's format being
+    // made text.
     bool sized = false;
     const std::vector<uint64_t> buffer = ListEncoders(count, sized);
     const GuidBytes wanted = TextToGuid(format);
@@ -104,8 +120,10 @@ std::string GetEncoderClsid(std::string_view format) {
         return {};
     const auto* infos = reinterpret_cast<const ImageCodecInfo*>(buffer.data());
     for (UINT i = 0; !buffer.empty() && i < count; ++i)
-        if (std::memcmp(&infos[i].FormatID, wanted.data(), wanted.size()) == 0)
-            return GuidToText(infos[i].Clsid);
+        if (std::memcmp(&infos[i].FormatID, wanted.data(), wanted.size()) == 0) {
+            last = Answer{std::string(format), count, size, GuidToText(infos[i].Clsid)};
+            return last.clsid;
+        }
     return {};
 }
 

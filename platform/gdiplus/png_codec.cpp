@@ -3,6 +3,7 @@
 // (the bitmap, the row tables, the libpng structures' guards) live in the callers' frames,
 // which a longjmp never crosses.
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -306,19 +307,95 @@ private:
 // included, and rows of packed indexes: a quarter of the bytes to deflate at most, a
 // thirty-second for the two colours of rendered text, and a file to match. Its rows are
 // converted one at a time as they are written.
+// The image data of a palette picture: each row's filter byte (none) and packed indexes,
+// deflated as one stream into IDAT chunks. libpng's own writer deflates a row at a time, and for
+// a small picture those calls cost several times the compressing; here rows are gathered and
+// deflated a batch at a time, with the window and memory level libpng would choose. The writer
+// owns it above its setjmp, so that a failed write still lets the stream go.
+class IndexedImageData {
+public:
+    IndexedImageData() = default;
+    IndexedImageData(const IndexedImageData&) = delete;
+    IndexedImageData& operator=(const IndexedImageData&) = delete;
+    ~IndexedImageData() {
+        if (started_)
+            deflateEnd(&stream_);
+    }
+
+    // Starts the stream for bytes of filtered rows in all; false when zlib cannot. A picture of
+    // a few rows of text is stored as it stands: deflating so few bytes saves a handful at best
+    // (the 77 bytes of the default art come to 79), and building the codes for them costs more
+    // than writing all the rest of the file.
+    bool Start(uint64_t bytes, int memLevel) {
+        const bool stored = bytes <= kStoredBytes;
+        started_ = deflateInit2(&stream_, stored ? Z_NO_COMPRESSION : Z_DEFAULT_COMPRESSION,
+                                Z_DEFLATED, WindowBits(bytes), stored ? 1 : memLevel,
+                                Z_DEFAULT_STRATEGY) == Z_OK;
+        return started_;
+    }
+
+    // Room for the next filtered row of size bytes, cleared, its filter byte (none) first.
+    png_bytep NextRow(png_structp png, size_t size) {
+        if (gathered_.size() >= kBatchBytes)
+            Deflate(png, Z_NO_FLUSH);
+        const size_t at = gathered_.size();
+        gathered_.resize(at + size, 0);
+        return gathered_.data() + at;
+    }
+
+    // Deflates what is left and ends the stream.
+    void Finish(png_structp png) { Deflate(png, Z_FINISH); }
+
+private:
+    static constexpr size_t kBatchBytes = 32 * 1024;
+    static constexpr uint64_t kStoredBytes = 256;
+
+    // libpng's choice: the smallest window that holds a small picture's data, and never 256
+    // bytes, which older zlib mishandles.
+    static int WindowBits(uint64_t bytes) {
+        int bits = 15;
+        if (bytes <= 16384)
+            for (uint64_t half = uint64_t{1} << 14; bytes + 262 <= half; half >>= 1)
+                --bits;
+        return std::max(bits, 9);
+    }
+
+    void Deflate(png_structp png, int flush) {
+        stream_.next_in = gathered_.data();
+        stream_.avail_in = static_cast<uInt>(gathered_.size());
+        int result = Z_OK;
+        do {
+            stream_.next_out = out_.data();
+            stream_.avail_out = static_cast<uInt>(out_.size());
+            result = deflate(&stream_, flush);
+            if (result == Z_STREAM_ERROR)
+                png_error(png, "zlib failed");
+            const size_t made = out_.size() - stream_.avail_out;
+            if (made > 0)
+                png_write_chunk(png, reinterpret_cast<png_const_bytep>("IDAT"), out_.data(), made);
+        } while (stream_.avail_out == 0 || (flush == Z_FINISH && result != Z_STREAM_END));
+        gathered_.clear();
+    }
+
+    z_stream stream_{};
+    bool started_ = false;
+    std::vector<png_byte> gathered_;
+    // IDAT chunks as large as libpng writes them.
+    std::array<png_byte, 8192> out_;
+};
+
 struct Palette {
     ColourIndexes indexes;
     std::vector<png_color> colours;
     std::vector<png_byte> alphas;  // up to the last colour that is not opaque
     int depth = 8;
-    // One row's indexes, a byte each, and packed.
+    // One row's indexes, a byte each.
     std::vector<uint8_t> rowIndexes;
-    std::vector<png_byte> packedRow;
+    IndexedImageData data;
 };
 
-// The picture's palette; nothing when it has more than 256 colours.
-std::optional<Palette> ExactPalette(const std::vector<png_bytep>& rows, UINT width) {
-    Palette palette;
+// Makes the picture's palette; false when it has more than 256 colours.
+bool ExactPalette(const std::vector<png_bytep>& rows, UINT width, Palette& palette) {
     for (const png_bytep row : rows) {
         uint32_t last = 0;
         for (UINT x = 0; x < width; ++x) {
@@ -327,7 +404,7 @@ std::optional<Palette> ExactPalette(const std::vector<png_bytep>& rows, UINT wid
             if (x > 0 && colour == last)
                 continue;
             if (!palette.indexes.Find(colour))
-                return std::nullopt;
+                return false;
             last = colour;
         }
     }
@@ -345,8 +422,7 @@ std::optional<Palette> ExactPalette(const std::vector<png_bytep>& rows, UINT wid
     }
     palette.alphas.resize(opaqueFrom);
     palette.rowIndexes.resize(width);
-    palette.packedRow.resize((static_cast<size_t>(width) * palette.depth + 7) / 8);
-    return palette;
+    return true;
 }
 
 // Rendered text on a clear ground and flat drawings are runs of one colour, which deflate
@@ -382,14 +458,19 @@ Status WriteImage(png_structp png, png_infop info, PngIo* io, UINT width, UINT h
         if (!palette->alphas.empty())
             png_set_tRNS(png, info, palette->alphas.data(),
                          static_cast<int>(palette->alphas.size()), nullptr);
+        const size_t rowBytes = 1 + (static_cast<size_t>(width) * palette->depth + 7) / 8;
+        if (!palette->data.Start(uint64_t{rowBytes} * height, kSmallPictureMemLevel))
+            return OutOfMemory;
         png_write_info(png, info);
         for (UINT y = 0; y < height; ++y) {
             palette->indexes.IndexRow(rows[y], width, palette->rowIndexes.data());
-            std::fill(palette->packedRow.begin(), palette->packedRow.end(), png_byte{0});
             PackIndexes(palette->rowIndexes.data(), width, palette->depth,
-                        palette->packedRow.data(), 0);
-            png_write_row(png, palette->packedRow.data());
+                        palette->data.NextRow(png, rowBytes) + 1, 0);
         }
+        palette->data.Finish(png);
+        png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
+        PassPending(png, io);
+        return Ok;
     } else {
         if (unfiltered)
             png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -483,12 +564,13 @@ Status EncodePng(const Bitmap& bitmap, IStream* stream, const EncoderParameters*
     // in it for a fraction of the cost. So does the small table in a picture of runs of any size,
     // whose matches are the runs themselves, and in a palette picture, whose rows are a quarter
     // of the bytes at most. The pixels written are the same either way.
-    std::optional<Palette> palette = ExactPalette(rows, width);
-    const bool runs = !palette && MostlyRuns(rows, width);
-    if (palette || runs || (uint64_t{width} * 4 + 1) * height <= kSmallPictureBytes)
+    Palette palette;
+    const bool indexed = ExactPalette(rows, width, palette);
+    const bool runs = !indexed && MostlyRuns(rows, width);
+    if (indexed || runs || (uint64_t{width} * 4 + 1) * height <= kSmallPictureBytes)
         png_set_compression_mem_level(guard.png, kSmallPictureMemLevel);
     return WriteImage(guard.png, guard.info, &io, width, height, rows.data(), runs,
-                      palette ? &*palette : nullptr);
+                      indexed ? &palette : nullptr);
 }
 
 }  // namespace

@@ -407,6 +407,13 @@ TEST_F(PngTest, EveryLayoutTheEncoderPicksKeepsThePixelsExactly) {
     Picture text{37, 9, {}};
     for (UINT i = 0; i < 37 * 9; ++i)
         text.pixels.push_back((i * 7919u) % 5u < 2 ? 0xFF000000u : 0u);
+    // n colours scattered: rows enough for the image data to come in several IDAT chunks.
+    const auto scattered = [&](UINT width, UINT height, UINT n) {
+        Picture picture{width, height, {}};
+        for (UINT i = 0; i < width * height; ++i)
+            picture.pixels.push_back(colour((i * 7919u + i / 13u) % n));
+        return picture;
+    };
     Picture oneOpaque{5, 3, std::vector<ARGB>(15, 0xFF336699u)};
     Picture onlyAlphaDiffers{16, 2, {}};
     for (UINT i = 0; i < 32; ++i)
@@ -426,6 +433,8 @@ TEST_F(PngTest, EveryLayoutTheEncoderPicksKeepsThePixelsExactly) {
         {"sixteen colours differing only in alpha", onlyAlphaDiffers, 4, 3, true},
         {"seventeen colours", runs(34, 3, 17), 8, 3, true},
         {"256 colours", runs(256, 4, 256), 8, 3, true},
+        {"seventeen colours scattered over many rows", scattered(600, 200, 17), 8, 3, true},
+        {"two colours scattered over many rows", scattered(999, 150, 2), 1, 3, true},
         {"257 colours in runs", runs(257, 8, 257), 8, 6, true},
         {"a gradient of thousands", codec_test::Gradient(64, 48, true), 8, 6, false},
     };
