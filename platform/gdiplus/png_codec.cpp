@@ -303,10 +303,6 @@ private:
     std::vector<uint32_t> colours_;
 };
 
-// A picture of at most 256 colours is written with a palette of exactly those colours, alpha
-// included, and rows of packed indexes: a quarter of the bytes to deflate at most, a
-// thirty-second for the two colours of rendered text, and a file to match. Its rows are
-// converted one at a time as they are written.
 // The image data of a palette picture: each row's filter byte (none) and packed indexes,
 // deflated as one stream into IDAT chunks. libpng's own writer deflates a row at a time, and for
 // a small picture those calls cost several times the compressing; here rows are gathered and
@@ -384,6 +380,10 @@ private:
     std::array<png_byte, 8192> out_;
 };
 
+// A picture of at most 256 colours is written with a palette of exactly those colours, alpha
+// included, and rows of packed indexes: a quarter of the bytes to deflate at most, a
+// thirty-second for the two colours of rendered text, and a file to match. Its rows are
+// converted one at a time as they are written.
 struct Palette {
     ColourIndexes indexes;
     std::vector<png_color> colours;
@@ -468,9 +468,8 @@ Status WriteImage(png_structp png, png_infop info, PngIo* io, UINT width, UINT h
                         palette->data.NextRow(png, rowBytes) + 1, 0);
         }
         palette->data.Finish(png);
+        // libpng ends only the image data it wrote itself.
         png_write_chunk(png, reinterpret_cast<png_const_bytep>("IEND"), nullptr, 0);
-        PassPending(png, io);
-        return Ok;
     } else {
         if (unfiltered)
             png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
@@ -479,8 +478,8 @@ Status WriteImage(png_structp png, png_infop info, PngIo* io, UINT width, UINT h
         png_write_info(png, info);
         png_set_bgr(png);
         png_write_image(png, rows);
+        png_write_end(png, nullptr);
     }
-    png_write_end(png, nullptr);
     PassPending(png, io);
     return Ok;
 }

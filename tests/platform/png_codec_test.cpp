@@ -727,8 +727,18 @@ private:
 // (written in one piece) and in a large one's (written in many); with room for exactly the
 // file, the save succeeds with the very bytes an unbounded stream gets.
 TEST_F(PngTest, AStreamThatRunsOutOfRoomFailsTheSave) {
-    for (const auto& [width, height] : {std::pair{41, 9}, {700, 300}}) {
+    // Pictures of many colours, and one of two colours written with a palette.
+    struct Case {
+        int width, height;
+        bool twoColours;
+    };
+    for (const auto& [width, height, twoColours] :
+         {Case{41, 9, false}, Case{700, 300, false}, Case{700, 300, true}}) {
         GpBitmap* source = Gradient(width, height, PixelFormat32bppARGB);
+        if (twoColours)
+            for (INT y = 0; y < height; ++y)
+                for (INT x = 0; x < width; ++x)
+                    GdipBitmapSetPixel(source, x, y, (x * 7 + y * 13) % 5 < 2 ? 0xFF000000u : 0u);
         const Bytes whole = codec_test::Save(source, kPngEncoder, nullptr);
         ASSERT_GT(whole.size(), 8u);
         SCOPED_TRACE(testing::Message() << width << " x " << height << ", " << whole.size());
