@@ -93,6 +93,8 @@ using platform::ToOpaque;
 template <class T>
 class Lease {
 public:
+    // A lease of nothing, as of a handle that names no object.
+    Lease() = default;
     explicit Lease(ObjectTable::Lease lease) : lease_(std::move(lease)) {}
 
     explicit operator bool() const { return static_cast<bool>(lease_); }

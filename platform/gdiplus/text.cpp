@@ -1,6 +1,7 @@
 // Drawing and measuring text on a graphics.
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string_view>
@@ -36,19 +37,23 @@ Status TextOf(const Unit* string, INT length, std::basic_string_view<Unit>& text
 }
 
 // The layout options of a format; a null format is the default one.
+void OptionsOf(const StringFormat& format, TextOptions& options) {
+    options.flags = format.Flags();
+    options.alignment = format.Alignment();
+    options.lineAlignment = format.LineAlignment();
+    options.trimming = format.Trimming();
+    options.hotkeyPrefix = format.HotkeyPrefix();
+    options.firstTabOffset = format.FirstTabOffset();
+    options.tabStops.assign(format.TabStops().begin(), format.TabStops().end());
+}
+
 Status OptionsOf(const GpStringFormat* format, TextOptions& options) {
     if (!format)
         return Ok;
     Lease<StringFormat> found = Borrow<StringFormat>(format);
     if (!found)
         return found.Status();
-    options.flags = found->Flags();
-    options.alignment = found->Alignment();
-    options.lineAlignment = found->LineAlignment();
-    options.trimming = found->Trimming();
-    options.hotkeyPrefix = found->HotkeyPrefix();
-    options.firstTabOffset = found->FirstTabOffset();
-    options.tabStops.assign(found->TabStops().begin(), found->TabStops().end());
+    OptionsOf(*found, options);
     return Ok;
 }
 
@@ -262,26 +267,29 @@ GpStatus GdipMeasureCharacterRanges(GpGraphics* graphics, const WCHAR* string, I
                 int first;
                 int length;
             };
-            std::vector<Span> spans;
-            for (const CharacterRange& range : ranges) {
-                long long first = range.First, count = range.Length;
+            // A format holds at most kMaxMeasurableRanges ranges.
+            constexpr std::size_t kMaxRanges = StringFormat::kMaxMeasurableRanges;
+            if (ranges.size() > kMaxRanges)
+                return InvalidParameter;
+            std::array<Span, kMaxRanges> spans;
+            for (std::size_t i = 0; i < ranges.size(); ++i) {
+                long long first = ranges[i].First, count = ranges[i].Length;
                 if (count < 0) {
                     first += count;
                     count = -count;
                 }
                 if (first < 0 || first + count > static_cast<long long>(text.size()))
                     return InvalidParameter;
-                spans.push_back(Span{static_cast<int>(first), static_cast<int>(count)});
+                spans[i] = Span{static_cast<int>(first), static_cast<int>(count)};
             }
-            std::vector<Lease<Region>> targets;
+            std::array<Lease<Region>, kMaxRanges> targets;
             for (INT i = 0; i < regionCount; ++i) {
-                targets.push_back(Acquire<Region>(regions[i], Access::Exclusive));
-                if (!targets.back())
-                    return targets.back().Status();
+                targets[i] = Acquire<Region>(regions[i], Access::Exclusive);
+                if (!targets[i])
+                    return targets[i].Status();
             }
             TextOptions options;
-            if (const Status status = OptionsOf(stringFormat, options); status != Ok)
-                return status;
+            OptionsOf(*format, options);
             TextLayout layout;
             if (const Status status =
                     LayOut(g, text, *found, options, layoutRect, kLayoutUnits, layout);
