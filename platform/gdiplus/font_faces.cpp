@@ -390,7 +390,8 @@ const ShapedRun* KnownShapedRun(FT_Face face, const ShapedRunKey& key) {
 }
 
 void RememberShapedRun(FT_Face face, const ShapedRunKey& key, const hb_glyph_info_t* infos,
-                       const hb_glyph_position_t* positions, unsigned count) {
+                       const hb_glyph_position_t* positions, unsigned count,
+                       uint32_t textStart) {
     Faces::Entry* entry = TheFaces().Find(face);
     if (!entry || key.shaping.length > kMaxRememberedRunUnits)
         return;
@@ -406,6 +407,8 @@ void RememberShapedRun(FT_Face face, const ShapedRunKey& key, const hb_glyph_inf
     run.text.assign(key.text);
     run.shaping = key.shaping;
     run.infos.assign(infos, infos + count);
+    for (hb_glyph_info_t& info : run.infos)
+        info.cluster -= textStart;
     run.positions.assign(positions, positions + count);
     kept.bytes += size;
 }

@@ -99,10 +99,13 @@ struct ShapedRun {
 // The run remembered as shaped with key at the face's current size, null when none is, and
 // remembering one; a new size forgets them. The answer lasts until the next RememberShapedRun
 // or size. Shaping the same short text again, as measuring and then drawing it does, costs a
-// look-up. FaceLock must be held.
+// look-up. The same units may stand anywhere in another text, so a remembered run's clusters
+// count from the start of key.text: RememberShapedRun is given infos whose clusters count from
+// textStart and keeps them from key.text's start. FaceLock must be held.
 const ShapedRun* KnownShapedRun(FT_Face face, const ShapedRunKey& key);
 void RememberShapedRun(FT_Face face, const ShapedRunKey& key, const hb_glyph_info_t* infos,
-                       const hb_glyph_position_t* positions, unsigned count);
+                       const hb_glyph_position_t* positions, unsigned count,
+                       uint32_t textStart);
 // Runs longer than this many units are shaped afresh each time: their shaping costs far more
 // than a look-up saves, and keeping them would cost much memory.
 inline constexpr int kMaxRememberedRunUnits = 512;

@@ -99,10 +99,15 @@ hb_direction_t DirectionOf(const Run& run) {
     return (run.level & 1) ? HB_DIRECTION_RTL : HB_DIRECTION_LTR;
 }
 
-// A shaped run's glyphs and their positions, one of each per glyph.
+// A shaped run's glyphs and their positions, one of each per glyph; a glyph's cluster is the
+// unit of the text where it starts, less clusterShift (not 0 for a run found shaped, whose
+// clusters count from where its key's units start).
 struct RunGlyphs {
     std::span<const hb_glyph_info_t> infos;
     std::span<const hb_glyph_position_t> positions;
+    uint32_t clusterShift = 0;
+
+    std::size_t Cluster(const hb_glyph_info_t& info) const { return info.cluster + clusterShift; }
 };
 
 // What HarfBuzz reads of the text around a run: five characters on either side, which may be
@@ -130,9 +135,10 @@ std::optional<RunGlyphs> ShapeRun(hb_buffer_t* buffer, const std::u16string& uni
         return std::nullopt;
     const bool remembered = run.end - run.first <= kMaxRememberedRunUnits;
     const ShapedRunKey key = KeyOf(units, run, loadFlags);
+    const auto textStart = static_cast<uint32_t>(run.first - key.shaping.offset);
     if (remembered)
         if (const ShapedRun* known = KnownShapedRun(run.face, key))
-            return RunGlyphs{known->infos, known->positions};
+            return RunGlyphs{known->infos, known->positions, textStart};
     hb_buffer_clear_contents(buffer);
     hb_buffer_add_utf16(buffer, reinterpret_cast<const uint16_t*>(units.data()),
                         static_cast<int>(units.size()), run.first, run.end - run.first);
@@ -146,7 +152,7 @@ std::optional<RunGlyphs> ShapeRun(hb_buffer_t* buffer, const std::u16string& uni
     const hb_glyph_info_t* infos = hb_buffer_get_glyph_infos(buffer, &count);
     const hb_glyph_position_t* positions = hb_buffer_get_glyph_positions(buffer, &count);
     if (remembered)
-        RememberShapedRun(run.face, key, infos, positions, count);
+        RememberShapedRun(run.face, key, infos, positions, count, textStart);
     return RunGlyphs{{infos, count}, {positions, count}};
 }
 
@@ -156,7 +162,7 @@ bool LacksGlyphs(const RunGlyphs& shaped, const std::u16string& units) {
         if (info.codepoint != 0)
             continue;
         // Controls are single units.
-        if (!IsControl(units[info.cluster]))
+        if (!IsControl(units[shaped.Cluster(info)]))
             return true;
     }
     return false;
@@ -190,7 +196,7 @@ void AppendClusters(const RunGlyphs& runGlyphs, const std::u16string& units, con
     ClusterGlyph* const out = glyphs.data() + glyphStart;
     std::size_t madeCount = 0, outCount = 0;
     for (std::size_t g = 0; g < count; ++g) {
-        const int cluster = static_cast<int>(infos[g].cluster);
+        const int cluster = static_cast<int>(runGlyphs.Cluster(infos[g]));
         if (madeCount == 0 || made[madeCount - 1].first != cluster) {
             made[madeCount].first = cluster;
             made[madeCount].level = run.level;

@@ -562,6 +562,9 @@ TEST_F(TextLayoutTest, ARunFoundShapedMeasuresAsOneShapedAfresh) {
         {"joined script", u"\u0633\u0644\u0627\u0645 \u0628", Format(0)},
         {"one letter of it", u"\u0628", Format(0)},
         {"marks", u"e\u0301a\u0308 青柚", Format(0)},
+        // The same runs after the same ten units, at other places in the text.
+        {"a later paragraph", u"0123456789ABCDEF\n\u05D0\u05D1 AV 青柚", Format(0)},
+        {"that paragraph further on", u"Z0123456789ABCDEF\n\u05D0\u05D1 AV 青柚", Format(0)},
     };
     const RectF layout{0, 0, 300, 200};
     const auto ranges = [&](const std::u16string& text, GpStringFormat* format) {
