@@ -86,6 +86,29 @@ Status LayOut(const Graphics& graphics, std::u16string_view text, const Font& fo
     return Ok;
 }
 
+// The layout a text call works in, kept by each thread from call to call so that its lines,
+// glyphs and extents reuse their memory; after a text of more units than this it is let go.
+constexpr std::size_t kKeptLayoutUnits = 1 << 16;
+class ScratchLayout {
+public:
+    ScratchLayout() : layout_(Kept()) {}
+    ~ScratchLayout() {
+        if (layout_.units.capacity() > kKeptLayoutUnits ||
+            layout_.glyphs.capacity() > kKeptLayoutUnits)
+            layout_ = TextLayout{};
+    }
+    ScratchLayout(const ScratchLayout&) = delete;
+    ScratchLayout& operator=(const ScratchLayout&) = delete;
+    TextLayout& operator*() { return layout_; }
+
+private:
+    static TextLayout& Kept() {
+        thread_local TextLayout kept;
+        return kept;
+    }
+    TextLayout& layout_;
+};
+
 // Where laid-out text meets the surface: the layout becomes coverage in the device pixels the
 // clip leaves visible, and the brush is blended through it and the clip as every primitive's is.
 // The one hand-over from text to pixels; toWorld takes the layout into world space (the identity
@@ -203,7 +226,8 @@ GpStatus GdipDrawString(GpGraphics* graphics, const WCHAR* string, INT length, c
             TextOptions options;
             if (const Status status = OptionsOf(stringFormat, options); status != Ok)
                 return status;
-            TextLayout layout;
+            ScratchLayout scratch;
+            TextLayout& layout = *scratch;
             if (const Status status =
                     LayOut(g, text, *found, options, *layoutRect, kLayoutGlyphs, layout);
                 status != Ok)
@@ -229,7 +253,8 @@ GpStatus GdipMeasureString(GpGraphics* graphics, const WCHAR* string, INT length
             TextOptions options;
             if (const Status status = OptionsOf(stringFormat, options); status != Ok)
                 return status;
-            TextLayout layout;
+            ScratchLayout scratch;
+            TextLayout& layout = *scratch;
             if (const Status status = LayOut(g, text, *found, options, *layoutRect, 0, layout);
                 status != Ok)
                 return status;
@@ -290,7 +315,8 @@ GpStatus GdipMeasureCharacterRanges(GpGraphics* graphics, const WCHAR* string, I
             }
             TextOptions options;
             OptionsOf(*format, options);
-            TextLayout layout;
+            ScratchLayout scratch;
+            TextLayout& layout = *scratch;
             if (const Status status =
                     LayOut(g, text, *found, options, layoutRect, kLayoutUnits, layout);
                 status != Ok)

@@ -47,6 +47,22 @@ RectF TextLayout::LineRect(const TextLine& line, double from, double to) const {
                  static_cast<REAL>(lineHeight)};
 }
 
+void TextLayout::Clear() {
+    std::vector<PlacedGlyph> keptGlyphs = std::move(glyphs);
+    std::vector<TextLine> keptLines = std::move(lines);
+    std::vector<UnitExtent> keptUnits = std::move(units);
+    std::vector<RectF> keptRules = std::move(rules);
+    *this = TextLayout{};
+    glyphs = std::move(keptGlyphs);
+    lines = std::move(keptLines);
+    units = std::move(keptUnits);
+    rules = std::move(keptRules);
+    glyphs.clear();
+    lines.clear();
+    units.clear();
+    rules.clear();
+}
+
 RectF TextLayout::Extent(const RectF& rect) const {
     if (lines.empty())
         return RectF{rect.X, rect.Y, 0, 0};
@@ -685,11 +701,11 @@ void Builder::Place(std::size_t index, const Line& line, const std::vector<const
 }
 
 bool Builder::Run(double dpi, TextRenderingHint hint) {
+    layout_.Clear();
     const StyledFace& styled = font_.Face();
     primary_ = OpenFace(styled.face);
     if (!primary_)
         return false;
-    layout_ = TextLayout{};
     layout_.vertical = options_.Has(StringFormatFlagsDirectionVertical);
     layout_.emPixels = font_.EmPixels(dpi);
     layout_.embolden = styled.embolden;

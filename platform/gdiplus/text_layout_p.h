@@ -124,6 +124,8 @@ struct TextLayout {
     Gdiplus::RectF LineRect(const TextLine& line, double from, double to) const;
     // The box of every line with its padding; all zero at the rectangle's corner for no lines.
     Gdiplus::RectF Extent(const Gdiplus::RectF& rect) const;
+    // Back to a layout of nothing, keeping the memory of its glyphs, lines, units and rules.
+    void Clear();
 };
 
 GlyphMode ModeFor(Gdiplus::TextRenderingHint hint, FT_Face face, double emPixels, bool slant);
