@@ -87,8 +87,10 @@ Status LayOut(const Graphics& graphics, std::u16string_view text, const Font& fo
 }
 
 // The layout a text call works in, kept by each thread from call to call so that its lines,
-// glyphs and extents reuse their memory; after a text of more units than this it is let go.
-constexpr std::size_t kKeptLayoutUnits = 1 << 16;
+// glyphs and extents reuse their memory; after a text of more units than this it is let go (a
+// long text costs its laying out far more than its allocations, and a thread should not keep
+// megabytes for it).
+constexpr std::size_t kKeptLayoutUnits = 4096;
 class ScratchLayout {
 public:
     ScratchLayout() : layout_(Kept()) {}
