@@ -78,33 +78,42 @@ struct DrawnGlyphHash {
     }
 };
 
+// Values a face keeps at its size, bounded in bytes: a value that would pass the bound lets all
+// the others go first. A new size forgets them all.
+template <class Key, class Value, class Hash, std::size_t MaxBytes>
+class SizeMemo {
+public:
+    const Value* Find(const Key& key) const {
+        auto known = values_.find(key);
+        return known == values_.end() ? nullptr : &known->second;
+    }
+    // Keeps value under key, counted as size bytes.
+    void Keep(const Key& key, Value value, std::size_t size) {
+        if (bytes_ + size > MaxBytes)
+            Clear();
+        values_.insert_or_assign(key, std::move(value));
+        bytes_ += size;
+    }
+    void Clear() {
+        values_.clear();
+        bytes_ = 0;
+    }
+
+private:
+    std::unordered_map<Key, Value, Hash> values_;
+    std::size_t bytes_ = 0;
+};
+
 // The glyphs drawn at a face's size: the same text drawn again, as a program that redraws does,
-// loads and renders none of them again. Bounded in bytes, and a glyph larger than a small share
-// of the bound is drawn afresh each time instead.
-struct DrawnGlyphs {
-    static constexpr std::size_t kMaxBytes = std::size_t{1} << 20;
-    static constexpr std::size_t kMaxGlyphBytes = kMaxBytes / 64;
-    std::unordered_map<DrawnGlyphKey, DrawnGlyph, DrawnGlyphHash> glyphs;
-    std::size_t bytes = 0;
+// loads and renders none of them again. A glyph larger than a small share of the bound is drawn
+// afresh each time instead.
+constexpr std::size_t kMaxDrawnBytes = std::size_t{1} << 20;
+constexpr std::size_t kMaxDrawnGlyphBytes = kMaxDrawnBytes / 64;
+using DrawnGlyphs = SizeMemo<DrawnGlyphKey, Coverage, DrawnGlyphHash, kMaxDrawnBytes>;
 
-    void Clear() {
-        glyphs.clear();
-        bytes = 0;
-    }
-};
-
-// The runs shaped at a face's size, by the hash of their key. Bounded in bytes like the drawn
-// glyphs; two keys of one hash keep the later run.
-struct ShapedRuns {
-    static constexpr std::size_t kMaxBytes = std::size_t{1} << 18;
-    std::unordered_map<uint64_t, ShapedRun> runs;
-    std::size_t bytes = 0;
-
-    void Clear() {
-        runs.clear();
-        bytes = 0;
-    }
-};
+// The runs shaped at a face's size, by the hash of their key; two keys of one hash keep the
+// later run.
+using ShapedRuns = SizeMemo<uint64_t, ShapedRun, std::hash<uint64_t>, std::size_t{1} << 18>;
 
 struct Faces {
     std::mutex mutex;
@@ -347,26 +356,16 @@ void RememberInk(FT_Face face, unsigned glyph, FT_Int32 flags, const InkExtent& 
     inks[static_cast<uint64_t>(glyph) << 32 | static_cast<uint32_t>(flags)] = ink;
 }
 
-const DrawnGlyph* KnownDrawnGlyph(FT_Face face, const DrawnGlyphKey& key) {
+const Coverage* KnownDrawnGlyph(FT_Face face, const DrawnGlyphKey& key) {
     const Faces::Entry* entry = TheFaces().Find(face);
-    if (!entry)
-        return nullptr;
-    auto known = entry->drawn.glyphs.find(key);
-    return known == entry->drawn.glyphs.end() ? nullptr : &known->second;
+    return entry ? entry->drawn.Find(key) : nullptr;
 }
 
-void RememberDrawnGlyph(FT_Face face, const DrawnGlyphKey& key, const DrawnGlyph& drawn) {
+void RememberDrawnGlyph(FT_Face face, const DrawnGlyphKey& key, const Coverage& drawn) {
     Faces::Entry* entry = TheFaces().Find(face);
-    const std::size_t size = sizeof(DrawnGlyph) + drawn.alpha.size();
-    if (!entry || size > DrawnGlyphs::kMaxGlyphBytes)
-        return;
-    DrawnGlyphs& kept = entry->drawn;
-    if (kept.glyphs.contains(key))
-        return;
-    if (kept.bytes + size > DrawnGlyphs::kMaxBytes)
-        kept.Clear();
-    kept.glyphs.emplace(key, drawn);
-    kept.bytes += size;
+    const std::size_t size = sizeof(Coverage) + drawn.alpha.size();
+    if (entry && size <= kMaxDrawnGlyphBytes)
+        entry->drawn.Keep(key, drawn, size);
 }
 
 uint64_t ShapedRunKey::Hash() const {
@@ -381,12 +380,8 @@ uint64_t ShapedRunKey::Hash() const {
 
 const ShapedRun* KnownShapedRun(FT_Face face, const ShapedRunKey& key) {
     const Faces::Entry* entry = TheFaces().Find(face);
-    if (!entry || entry->shaped.runs.empty())
-        return nullptr;
-    auto known = entry->shaped.runs.find(key.Hash());
-    if (known == entry->shaped.runs.end() || !known->second.Matches(key))
-        return nullptr;
-    return &known->second;
+    const ShapedRun* known = entry ? entry->shaped.Find(key.Hash()) : nullptr;
+    return known && known->Matches(key) ? known : nullptr;
 }
 
 void RememberShapedRun(FT_Face face, const ShapedRunKey& key, const hb_glyph_info_t* infos,
@@ -395,22 +390,14 @@ void RememberShapedRun(FT_Face face, const ShapedRunKey& key, const hb_glyph_inf
     Faces::Entry* entry = TheFaces().Find(face);
     if (!entry || key.shaping.length > kMaxRememberedRunUnits)
         return;
-    const std::size_t size = sizeof(ShapedRun) + key.text.size() * sizeof(char16_t) +
-                             count * (sizeof(hb_glyph_info_t) + sizeof(hb_glyph_position_t));
-    ShapedRuns& kept = entry->shaped;
-    if (kept.bytes + size > ShapedRuns::kMaxBytes)
-        kept.Clear();
-    ShapedRun& run = kept.runs[key.Hash()];
-    if (!run.text.empty())
-        kept.bytes -= sizeof(ShapedRun) + run.text.size() * sizeof(char16_t) +
-                      run.infos.size() * (sizeof(hb_glyph_info_t) + sizeof(hb_glyph_position_t));
-    run.text.assign(key.text);
-    run.shaping = key.shaping;
-    run.infos.assign(infos, infos + count);
+    ShapedRun run{std::u16string(key.text), key.shaping,
+                  std::vector<hb_glyph_info_t>(infos, infos + count),
+                  std::vector<hb_glyph_position_t>(positions, positions + count)};
     for (hb_glyph_info_t& info : run.infos)
         info.cluster -= textStart;
-    run.positions.assign(positions, positions + count);
-    kept.bytes += size;
+    const std::size_t size = sizeof(ShapedRun) + key.text.size() * sizeof(char16_t) +
+                             count * (sizeof(hb_glyph_info_t) + sizeof(hb_glyph_position_t));
+    entry->shaped.Keep(key.Hash(), std::move(run), size);
 }
 
 hb_font_t* ShapingFont(FT_Face face, FT_Int32 loadFlags) {

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gdiplus/coverage_p.h"
 #include "platform/gdiplus/font_source_p.h"
 
 namespace charart::gdiplus {
@@ -42,15 +43,6 @@ struct InkExtent {
 std::optional<InkExtent> KnownInk(FT_Face face, unsigned glyph, FT_Int32 flags);
 void RememberInk(FT_Face face, unsigned glyph, FT_Int32 flags, const InkExtent& ink);
 
-// A glyph's coverage as drawn upright: one byte a pixel in rows of width, its top left corner
-// relative to the whole pixel of its pen position.
-struct DrawnGlyph {
-    int left = 0;
-    int top = 0;
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> alpha;
-};
 // What decides a drawn glyph's pixels at a face's size: the glyph, how it is loaded (mode,
 // slant, weight) and the 26.6 fraction of a pixel its outline is moved by.
 struct DrawnGlyphKey {
@@ -63,11 +55,12 @@ struct DrawnGlyphKey {
 
     bool operator==(const DrawnGlyphKey&) const = default;
 };
-// The glyph remembered as drawn with key at the face's current size, null when none is, and
-// remembering one; a new size forgets them. The answer lasts until the next RememberDrawnGlyph
-// or size. FaceLock must be held.
-const DrawnGlyph* KnownDrawnGlyph(FT_Face face, const DrawnGlyphKey& key);
-void RememberDrawnGlyph(FT_Face face, const DrawnGlyphKey& key, const DrawnGlyph& drawn);
+// The glyph remembered as drawn upright with key at the face's current size, null when none is,
+// and remembering one; a new size forgets them. Its coverage's corner is relative to the whole
+// pixel of the glyph's pen position. The answer lasts until the next RememberDrawnGlyph or size.
+// FaceLock must be held.
+const Coverage* KnownDrawnGlyph(FT_Face face, const DrawnGlyphKey& key);
+void RememberDrawnGlyph(FT_Face face, const DrawnGlyphKey& key, const Coverage& drawn);
 
 // A run of text as HarfBuzz shaped it in a face at its current size: what decides the glyphs
 // (the run's units with the context HarfBuzz reads around them, and the rest of RunShaping) and

@@ -17,13 +17,13 @@ namespace {
 using Gdiplus::Rect;
 using Gdiplus::RectF;
 
-using GlyphImage = DrawnGlyph;
+using GlyphImage = Coverage;
 
 // The coverage of the glyph slot's bitmap, whatever its pixel mode.
 bool CopySlot(FT_Library library, FT_GlyphSlot slot, GlyphImage& out) {
     const FT_Bitmap& bitmap = slot->bitmap;
-    out.left = slot->bitmap_left;
-    out.top = -slot->bitmap_top;
+    out.x = slot->bitmap_left;
+    out.y = -slot->bitmap_top;
     out.width = static_cast<int>(bitmap.width);
     out.height = static_cast<int>(bitmap.rows);
     out.alpha.assign(static_cast<std::size_t>(out.width) * out.height, 0);
@@ -134,7 +134,7 @@ bool RenderGlyph(const TextLayout& layout, const PlacedGlyph& placed, const Affi
     // An upright glyph's pixels depend on nothing else at the face's size, so it is drawn once.
     const DrawnGlyphKey key{placed.glyph, static_cast<int>(layout.mode), layout.slant,
                             layout.embolden, shiftX, shiftY};
-    if (const DrawnGlyph* known = transformed ? nullptr : KnownDrawnGlyph(face, key)) {
+    if (const Coverage* known = transformed ? nullptr : KnownDrawnGlyph(face, key)) {
         out = *known;
     } else {
         if (!LoadGlyph(layout, face, placed.glyph, transformed))
@@ -161,8 +161,8 @@ bool RenderGlyph(const TextLayout& layout, const PlacedGlyph& placed, const Affi
         if (!transformed)
             RememberDrawnGlyph(face, key, out);
     }
-    out.left += static_cast<int>(baseX);
-    out.top += static_cast<int>(baseY);
+    out.x += static_cast<int>(baseX);
+    out.y += static_cast<int>(baseY);
     return true;
 }
 
@@ -323,10 +323,10 @@ Coverage RasterizeText(const TextLayout& layout, const Rect& limit, const Affine
     }
     long long inkX0 = x1, inkY0 = y1, inkX1 = x0, inkY1 = y0;
     for (const GlyphImage& image : images) {
-        inkX0 = std::min<long long>(inkX0, image.left);
-        inkY0 = std::min<long long>(inkY0, image.top);
-        inkX1 = std::max<long long>(inkX1, static_cast<long long>(image.left) + image.width);
-        inkY1 = std::max<long long>(inkY1, static_cast<long long>(image.top) + image.height);
+        inkX0 = std::min<long long>(inkX0, image.x);
+        inkY0 = std::min<long long>(inkY0, image.y);
+        inkX1 = std::max<long long>(inkX1, static_cast<long long>(image.x) + image.width);
+        inkY1 = std::max<long long>(inkY1, static_cast<long long>(image.y) + image.height);
     }
     x0 = std::max(x0, inkX0);
     y0 = std::max(y0, inkY0);
@@ -342,11 +342,11 @@ Coverage RasterizeText(const TextLayout& layout, const Rect& limit, const Affine
     coverage.alpha.assign(static_cast<std::size_t>(coverage.width) * coverage.height, 0);
     for (const GlyphImage& image : images) {
         for (int y = 0; y < image.height; ++y) {
-            const long long cy = static_cast<long long>(image.top) + y - y0;
+            const long long cy = static_cast<long long>(image.y) + y - y0;
             if (cy < 0 || cy >= coverage.height)
                 continue;
             for (int x = 0; x < image.width; ++x) {
-                const long long cx = static_cast<long long>(image.left) + x - x0;
+                const long long cx = static_cast<long long>(image.x) + x - x0;
                 if (cx < 0 || cx >= coverage.width)
                     continue;
                 uint8_t& to = coverage.alpha[cy * coverage.width + cx];
