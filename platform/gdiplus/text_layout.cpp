@@ -818,13 +818,25 @@ std::vector<RectF> RangeRects(const TextLayout& layout, int first, int length) {
         const UnitExtent& unit = layout.units[static_cast<std::size_t>(u)];
         return Piece{unit.line, unit.start, unit.end};
     };
-    const auto add = [&](const Piece& run) {
+    // Joins each piece to the run before it where they touch on one line; a run is added to the
+    // rectangles when a piece starts another.
+    bool open = false;
+    Piece run{};
+    const auto add = [&] {
         rects.push_back(
             layout.LineRect(layout.lines[static_cast<std::size_t>(run.line)], run.from, run.to));
     };
+    const auto join = [&](const Piece& piece) {
+        if (open && piece.line == run.line && piece.from <= run.to + kSlack) {
+            run.to = std::max(run.to, piece.to);
+            return;
+        }
+        if (open)
+            add();
+        run = piece;
+        open = true;
+    };
     // Text read left to right comes in order: its pieces are joined as they come.
-    bool open = false;
-    Piece run{};
     Piece last{};
     int u = begin;
     for (; u < end; ++u) {
@@ -833,37 +845,24 @@ std::vector<RectF> RangeRects(const TextLayout& layout, int first, int length) {
             continue;
         if (open && piece < last)
             break;
-        if (open && piece.line == run.line && piece.from <= run.to + kSlack) {
-            run.to = std::max(run.to, piece.to);
-        } else {
-            if (open)
-                add(run);
-            run = piece;
-            open = true;
-        }
+        join(piece);
         last = piece;
     }
-    if (u == end) {
-        if (open)
-            add(run);
-        return rects;
+    if (u < end) {
+        // Out of order: every piece, sorted, then joined.
+        rects.clear();
+        open = false;
+        std::vector<Piece> pieces;
+        pieces.reserve(static_cast<std::size_t>(end - begin));
+        for (u = begin; u < end; ++u)
+            if (const Piece piece = pieceAt(u); piece.line >= 0)
+                pieces.push_back(piece);
+        std::sort(pieces.begin(), pieces.end());
+        for (const Piece& piece : pieces)
+            join(piece);
     }
-    // Out of order: every piece, sorted, then joined.
-    rects.clear();
-    std::vector<Piece> pieces;
-    pieces.reserve(static_cast<std::size_t>(std::max(end - begin, 0)));
-    for (u = begin; u < end; ++u)
-        if (const Piece piece = pieceAt(u); piece.line >= 0)
-            pieces.push_back(piece);
-    std::sort(pieces.begin(), pieces.end());
-    for (std::size_t i = 0; i < pieces.size();) {
-        Piece joined = pieces[i];
-        for (++i; i < pieces.size() && pieces[i].line == joined.line &&
-                  pieces[i].from <= joined.to + kSlack;
-             ++i)
-            joined.to = std::max(joined.to, pieces[i].to);
-        add(joined);
-    }
+    if (open)
+        add();
     return rects;
 }
 
