@@ -11,6 +11,7 @@
 #include "platform/gdiplus/driver_string_p.h"
 #include "platform/gdiplus/font_p.h"
 #include "platform/gdiplus/graphics_p.h"
+#include "platform/gdiplus/kept_scratch_p.h"
 #include "platform/gdiplus/matrix_p.h"
 #include "platform/gdiplus/region_p.h"
 #include "platform/gdiplus/render_p.h"
@@ -95,9 +96,8 @@ class ScratchLayout {
 public:
     ScratchLayout() : layout_(Kept()) {}
     ~ScratchLayout() {
-        if (layout_.units.capacity() > kKeptLayoutUnits ||
-            layout_.glyphs.capacity() > kKeptLayoutUnits)
-            layout_ = TextLayout{};
+        LetGoIfLarge(layout_.units, kKeptLayoutUnits);
+        LetGoIfLarge(layout_.glyphs, kKeptLayoutUnits);
     }
     ScratchLayout(const ScratchLayout&) = delete;
     ScratchLayout& operator=(const ScratchLayout&) = delete;

@@ -10,6 +10,7 @@
 #include <span>
 
 #include "platform/gdiplus/font_faces_p.h"
+#include "platform/gdiplus/kept_scratch_p.h"
 
 namespace charart::gdiplus {
 namespace {
@@ -269,12 +270,9 @@ Coverage RasterizeText(const TextLayout& layout, const Rect& limit, const Affine
     thread_local RasterScratch scratch;
     scratch.used = 0;
     scratch.sized.clear();
-    struct LetGoIfLarge {
+    struct LetGo {
         RasterScratch& scratch;
-        ~LetGoIfLarge() {
-            if (scratch.images.size() > kKeptImages)
-                std::vector<GlyphImage>().swap(scratch.images);
-        }
+        ~LetGo() { LetGoIfLarge(scratch.images, kKeptImages); }
     } letGo{scratch};
     // Every face at the layout's size: a face may be shared with other text and other sizes.
     std::vector<FT_Face>& sized = scratch.sized;

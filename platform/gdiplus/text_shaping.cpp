@@ -9,6 +9,7 @@
 
 #include "platform/gdiplus/bidi_p.h"
 #include "platform/gdiplus/font_faces_p.h"
+#include "platform/gdiplus/kept_scratch_p.h"
 #include "platform/gdiplus/line_breaking_p.h"
 #include "platform/win32/utf8.h"
 
@@ -234,12 +235,6 @@ void AppendClusters(const RunGlyphs& runGlyphs, const std::u16string& units, con
 // Scratch larger than this many units is let go after use rather than kept for the next text.
 constexpr std::size_t kKeptScratch = 1 << 16;
 
-template <class T>
-void LetGoIfLarge(std::vector<T>& scratch) {
-    if (scratch.capacity() > kKeptScratch)
-        std::vector<T>().swap(scratch);
-}
-
 }  // namespace
 
 bool StandsUpright(char32_t ch) {
@@ -314,8 +309,8 @@ void ShapeParagraph(const std::u16string& units, int first, int end, FT_Face pri
         }
         before = first;
     }
-    LetGoIfLarge(glyphRange);
-    LetGoIfLarge(runs);
+    LetGoIfLarge(glyphRange, kKeptScratch);
+    LetGoIfLarge(runs, kKeptScratch);
 }
 
 }  // namespace charart::gdiplus
