@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 
 #include "platform/win32/utf8.h"
 
@@ -110,16 +111,21 @@ bool NeedsBidi(std::u16string_view paragraph, bool rightToLeft) {
     // supplementary planes (U+10800 to U+10FFF and U+1E800 to U+1EFFF, whose high surrogates are
     // D802, D803, D83A and D83B). A unit elsewhere, a low surrogate among them, is passed over
     // on its high byte alone.
+    struct Units {
+        char16_t first, last;
+    };
+    static constexpr Units kMayStart[] = {{0x0590, 0x08FF}, {0x200F, 0x202E}, {0xD802, 0xD803},
+                                          {0xD83A, 0xD83B}, {0xFB1D, 0xFDFF}, {0xFE70, 0xFEFF}};
     static constexpr auto kMayStartInBlock = [] {
         std::array<bool, 256> table{};
-        for (unsigned high : {0x05u, 0x06u, 0x07u, 0x08u, 0x20u, 0xD8u, 0xFBu, 0xFCu, 0xFDu, 0xFEu})
-            table[high] = true;
+        for (const Units& units : kMayStart)
+            for (unsigned high = units.first >> 8; high <= unsigned{units.last} >> 8; ++high)
+                table[high] = true;
         return table;
     }();
     const auto mayStart = [](char16_t u) {
-        return (u >= 0x0590 && u <= 0x08FF) || (u >= 0x200F && u <= 0x202E) ||
-               (u >= 0xD802 && u <= 0xD803) || (u >= 0xD83A && u <= 0xD83B) ||
-               (u >= 0xFB1D && u <= 0xFDFF) || (u >= 0xFE70 && u <= 0xFEFF);
+        return std::any_of(std::begin(kMayStart), std::end(kMayStart),
+                           [u](const Units& units) { return u >= units.first && u <= units.last; });
     };
     for (std::size_t i = 0; i < paragraph.size(); ++i) {
         if (!kMayStartInBlock[paragraph[i] >> 8] || !mayStart(paragraph[i]))
